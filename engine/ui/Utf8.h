@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// UTF-8 conversions for text the UI shows and edits. Malformed input never throws: a bad byte
+// (stray continuation, overlong form, surrogate, value past U+10FFFF, cut sequence) decodes as U+FFFD
+// and decoding resumes at the next byte.
+std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
+void AppendUtf8(std::string& out, char32_t codePoint);
+size_t CountCodePoints(std::string_view text);
+
+} // namespace engine
