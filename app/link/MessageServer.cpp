@@ -1,0 +1,193 @@
+#include "link/MessageServer.h"
+
+#include "engine/core/LogSink.h"
+
+#include <algorithm>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+namespace podium {
+
+namespace {
+
+constexpr auto Awaitable = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
+
+} // namespace
+
+MessageServer::MessageServer()
+    : MessageServer(Options {})
+{
+}
+
+MessageServer::MessageServer(Options options)
+    : _options(std::move(options))
+    , _pool(std::make_unique<IoThreadPool>(_options.threadCount, "MessageServer"))
+    , _acceptStrand(asio::make_strand(*_pool->context()))
+    , _acceptor(*_pool->context())
+{
+}
+
+MessageServer::~MessageServer()
+{
+    Stop();
+}
+
+void MessageServer::Start(int32_t port)
+{
+    const auto address = asio::ip::make_address_v4(_options.bindAddress);
+    const asio::ip::tcp::endpoint endPoint(address, static_cast<asio::ip::port_type>(port));
+    // The acceptor is set up before the accept loop exists, so nothing else touches it yet.
+    _acceptor.open(endPoint.protocol());
+    _acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    try {
+        _acceptor.bind(endPoint);
+        _acceptor.listen(asio::socket_base::max_listen_connections);
+    } catch (...) {
+        std::error_code ignored;
+        _acceptor.close(ignored);
+        throw;
+    }
+    _port = _acceptor.local_endpoint().port();
+    _started = true;
+    asio::co_spawn(
+        _acceptStrand, [this] { return AcceptLoop(); }, asio::detached);
+}
+
+void MessageServer::Stop()
+{
+    {
+        const std::lock_guard guard(_lock);
+        if (_stopped)
+            return;
+        _stopped = true;
+    }
+    asio::post(_acceptStrand, [this] {
+        std::error_code ignored;
+        _acceptor.close(ignored);
+    });
+    for (const auto& peer : Clients())
+        peer->Disconnect();
+    _pool->Stop();
+}
+
+asio::awaitable<void> MessageServer::AcceptLoop()
+{
+    asio::steady_timer retryTimer(_acceptStrand);
+    for (;;) {
+        {
+            const std::lock_guard guard(_lock);
+            if (_stopped)
+                co_return;
+        }
+        auto [error, socket] = co_await _acceptor.async_accept(*_pool->context(), Awaitable);
+        if (!error) {
+            try {
+                Register(std::move(socket));
+            } catch (const std::exception& failure) {
+                engine::LogSink::Error(std::string("[MessageServer] AcceptLoop error: ") + failure.what());
+            }
+            continue;
+        }
+        if (!_acceptor.is_open() || error == asio::error::operation_aborted)
+            co_return; // Stopped: the loop ends quietly.
+        engine::LogSink::Error(std::string("[MessageServer] AcceptLoop error: ") + error.category().name()
+            + ": " + error.message());
+        retryTimer.expires_after(AcceptRetryDelay);
+        co_await retryTimer.async_wait(Awaitable);
+    }
+}
+
+void MessageServer::Register(asio::ip::tcp::socket socket)
+{
+    const int32_t id = ++_nextClientId;
+    auto peer
+        = std::make_shared<ClientHandler>(_pool->context(), std::move(socket), this, id, _options.timings);
+    bool registered = false;
+    {
+        const std::lock_guard guard(_lock);
+        if (!_stopped) {
+            _clients.push_back(peer);
+            _clientById[id] = peer;
+            registered = true;
+        }
+    }
+    if (!registered) {
+        peer->Disconnect(); // Accepted while the server stopped: never listed, never announced.
+        return;
+    }
+    // The owner hears of the peer before any of its messages can arrive.
+    if (OnClientConnected)
+        OnClientConnected(peer);
+    peer->Start();
+}
+
+void MessageServer::Remove(const std::shared_ptr<ClientHandler>& peer)
+{
+    if (!peer)
+        return;
+    bool wasListed = false;
+    {
+        const std::lock_guard guard(_lock);
+        if (peer->_removed)
+            return;
+        peer->_removed = true;
+        const auto found = _clientById.find(peer->Id());
+        // Compare before erasing: the entry is removed only while it still belongs to this peer.
+        if (found != _clientById.end() && found->second == peer) {
+            _clientById.erase(found);
+            wasListed = true;
+        }
+        std::erase(_clients, peer);
+    }
+    if (wasListed && OnClientDisconnected)
+        OnClientDisconnected(peer);
+}
+
+int32_t MessageServer::ClientCount() const
+{
+    const std::lock_guard guard(_lock);
+    return static_cast<int32_t>(_clients.size());
+}
+
+std::vector<std::shared_ptr<ClientHandler>> MessageServer::Clients() const
+{
+    const std::lock_guard guard(_lock);
+    return _clients;
+}
+
+std::shared_ptr<ClientHandler> MessageServer::GetClient(int32_t id) const
+{
+    const std::lock_guard guard(_lock);
+    const auto found = _clientById.find(id);
+    return found == _clientById.end() ? nullptr : found->second;
+}
+
+void MessageServer::Broadcast(std::string_view text)
+{
+    const std::lock_guard guard(_lock);
+    for (const auto& peer : _clients)
+        peer->Send(text);
+}
+
+void MessageServer::Send(const std::shared_ptr<ClientHandler>& peer, std::string_view text)
+{
+    if (peer)
+        peer->Send(text);
+}
+
+bool MessageServer::Send(int32_t id, std::string_view text)
+{
+    const std::lock_guard guard(_lock);
+    const auto found = _clientById.find(id);
+    if (found == _clientById.end())
+        return false;
+    found->second->Send(text);
+    return true;
+}
+
+} // namespace podium

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "engine/core/LogSink.h"
+
+#include <algorithm>
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace podium::testing {
+
+// Waits for a condition that another thread makes true, failing instead of hanging when it never does.
+inline bool WaitUntil(
+    const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A thread-safe list of what callbacks saw, in order.
+class Recorder {
+public:
+    void Add(std::string entry)
+    {
+        const std::lock_guard guard(_lock);
+        _entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> Entries() const
+    {
+        const std::lock_guard guard(_lock);
+        return _entries;
+    }
+    std::size_t Count(const std::string& entry) const
+    {
+        const std::lock_guard guard(_lock);
+        return static_cast<std::size_t>(std::count(_entries.begin(), _entries.end(), entry));
+    }
+    std::size_t Size() const
+    {
+        const std::lock_guard guard(_lock);
+        return _entries.size();
+    }
+
+private:
+    mutable std::mutex _lock;
+    std::vector<std::string> _entries;
+};
+
+// Records the engine log's lines while it lives, and keeps stderr quiet.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        _wasStderr = engine::LogSink::stderrEnabled();
+        engine::LogSink::SetStderrEnabled(false);
+        _id = engine::LogSink::Subscribe(
+            [this](const std::string& text, const std::string&, engine::LogKind) { _lines.Add(text); });
+    }
+    ~LogCapture()
+    {
+        engine::LogSink::Unsubscribe(_id);
+        engine::LogSink::SetStderrEnabled(_wasStderr);
+    }
+    std::vector<std::string> Lines() const { return _lines.Entries(); }
+    std::size_t Count(const std::string& line) const { return _lines.Count(line); }
+    bool Contains(const std::string& part) const
+    {
+        for (const auto& line : _lines.Entries())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    Recorder _lines;
+    engine::LogSink::ListenerId _id {};
+    bool _wasStderr { true };
+};
+
+// A blocking loopback TCP end that writes and reads raw bytes, to play a peer byte by byte.
+class RawSocket {
+public:
+    RawSocket()
+        : _socket(_context)
+    {
+    }
+
+    void Connect(uint16_t port)
+    {
+        _socket.connect({ asio::ip::make_address("127.0.0.1"), port });
+        _socket.set_option(asio::ip::tcp::no_delay(true));
+    }
+    void Write(const std::vector<uint8_t>& bytes) { asio::write(_socket, asio::buffer(bytes)); }
+    void Write(const std::string& bytes) { asio::write(_socket, asio::buffer(bytes)); }
+    std::vector<uint8_t> Read(std::size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        asio::read(_socket, asio::buffer(bytes));
+        return bytes;
+    }
+    // Reads one whole frame; returns its payload (empty for a heartbeat).
+    std::string ReadFrame()
+    {
+        const auto header = Read(4);
+        const uint32_t length
+            = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+        const auto payload = Read(length);
+        return std::string(payload.begin(), payload.end());
+    }
+    // True when the other end closed the connection.
+    bool ReadsEndOfStream()
+    {
+        uint8_t byte = 0;
+        std::error_code error;
+        for (;;) {
+            const auto count = _socket.read_some(asio::buffer(&byte, 1), error);
+            if (error)
+                return true;
+            if (count == 0)
+                return true;
+        }
+    }
+    void Close()
+    {
+        std::error_code ignored;
+        _socket.close(ignored);
+    }
+    asio::ip::tcp::socket& socket() { return _socket; }
+
+private:
+    asio::io_context _context;
+    asio::ip::tcp::socket _socket;
+};
+
+inline std::vector<uint8_t> LengthBytes(int32_t length)
+{
+    const auto value = static_cast<uint32_t>(length);
+    return { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+        static_cast<uint8_t>(value >> 24) };
+}
+
+} // namespace podium::testing
