@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/LogSink.h"
+#include "engine/core/Thread.h"
 #include "engine/prefs/Digest.h"
 
 #include <nlohmann/json.hpp>
@@ -196,6 +197,8 @@ void ForgetStore()
 
 bool Prefs::Open(const std::filesystem::path& directory)
 {
+    if (!CheckMainThread("Prefs::Open"))
+        return false;
     auto& state = State();
     ForgetStore();
     std::error_code error;
@@ -242,11 +245,15 @@ std::filesystem::path Prefs::directory()
 
 bool Prefs::HasKey(std::string_view key)
 {
+    if (!CheckMainThread("Prefs::HasKey"))
+        return false;
     return State().values.contains(key);
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue)
 {
+    if (!CheckMainThread("Prefs::GetString"))
+        return std::string(defaultValue);
     const auto& values = State().values;
     const auto found = values.find(key);
     return found == values.end() ? std::string(defaultValue) : found->second;
@@ -254,6 +261,8 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 
 std::optional<std::string> Prefs::TryGetString(std::string_view key)
 {
+    if (!CheckMainThread("Prefs::TryGetString"))
+        return std::nullopt;
     const auto& values = State().values;
     const auto found = values.find(key);
     if (found == values.end())
@@ -263,6 +272,8 @@ std::optional<std::string> Prefs::TryGetString(std::string_view key)
 
 void Prefs::SetString(std::string_view key, std::string_view value)
 {
+    if (!CheckMainThread("Prefs::SetString"))
+        return;
     auto& state = State();
     const auto found = state.values.find(key);
     if (found != state.values.end() && found->second == value)
@@ -273,6 +284,8 @@ void Prefs::SetString(std::string_view key, std::string_view value)
 
 void Prefs::DeleteKey(std::string_view key)
 {
+    if (!CheckMainThread("Prefs::DeleteKey"))
+        return;
     auto& state = State();
     const auto found = state.values.find(key);
     if (found == state.values.end())
@@ -283,6 +296,8 @@ void Prefs::DeleteKey(std::string_view key)
 
 bool Prefs::Save()
 {
+    if (!CheckMainThread("Prefs::Save"))
+        return false;
     auto& state = State();
     if (state.pending.empty())
         return true;
@@ -304,6 +319,8 @@ bool Prefs::Save()
 
 bool Prefs::SaveKey(std::string_view key)
 {
+    if (!CheckMainThread("Prefs::SaveKey"))
+        return false;
     auto& state = State();
     const auto found = state.pending.find(key);
     if (found == state.pending.end())

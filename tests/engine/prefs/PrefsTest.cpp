@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -199,6 +200,19 @@ TEST_F(PrefsTest, UnreadableEntriesAreSkippedWithAWarningThatShowsNoContent)
     EXPECT_TRUE(_log.Contains(LogKind::Warning, Digest::Sha256Hex("garbled")));
     EXPECT_FALSE(_log.Contains("secret"));
     EXPECT_FALSE(_log.Contains("not ours"));
+}
+
+TEST_F(PrefsTest, CallsOffTheMainThreadAreRefused)
+{
+    Prefs::SetString("kept", "1");
+    std::thread([] {
+        Prefs::SetString("kept", "2");
+        Prefs::SetString("other", "3");
+        Prefs::DeleteKey("kept");
+    }).join();
+    EXPECT_EQ(Prefs::GetString("kept"), "1");
+    EXPECT_FALSE(Prefs::HasKey("other"));
+    EXPECT_EQ(_log.Count(LogKind::Error), 3);
 }
 
 TEST(PrefsWithoutDirectory, KeepsValuesInMemoryButRefusesToSave)
