@@ -130,10 +130,11 @@ Mat4 Mat4::Inverse() const
     double cofactors[16];
     Cofactors(m, cofactors);
     double det = DeterminantFrom(m, cofactors);
-    // |det| never exceeds the product of the column lengths; far below it the matrix is singular in
-    // float arithmetic, whatever its scale.
+    // |det| never exceeds the product of the column lengths, and equals it when the columns are
+    // perpendicular, whatever the scale. A few float epsilons below that bound the matrix is singular up
+    // to rounding (a flattened parent under a turned child, say), and its "inverse" would be noise.
     double bound = ColumnLength(m, 0) * ColumnLength(m, 1) * ColumnLength(m, 2) * ColumnLength(m, 3);
-    if (!std::isfinite(det) || bound == 0.0 || std::fabs(det) <= 1e-10 * bound)
+    if (!std::isfinite(det) || bound == 0.0 || std::fabs(det) <= 1e-6 * bound)
         return Zero();
     Mat4 result;
     for (int i = 0; i < 16; ++i)

@@ -73,7 +73,8 @@ struct Mat4 {
             m[2] * d.x + m[6] * d.y + m[10] * d.z };
     }
 
-    // The general inverse; a singular matrix (|det| below ~1e-12 relative) gives Zero().
+    // The general inverse. A matrix singular up to float rounding (|det| below 1e-6 of the product of its
+    // column lengths) gives Zero(), as does one with a zero scale.
     Mat4 Inverse() const;
     Mat4 Transposed() const;
     float Determinant() const;
