@@ -175,9 +175,16 @@ bool SaveEntry(const std::string& key)
     nlohmann::ordered_json document;
     document["key"] = key;
     document["value"] = value->second;
+    std::string content;
+    try {
+        content = document.dump();
+    } catch (const nlohmann::json::type_error&) {
+        // JSON holds only UTF-8: the bad bytes are stored as U+FFFD rather than losing the entry.
+        LogSink::Warning(
+            "[Prefs] " + target.filename().string() + " holds invalid UTF-8; stored with replacements");
+        content = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     std::string error;
-    // Invalid UTF-8 is stored replaced rather than failing the whole save.
-    const auto content = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!WriteEntryAtomically(target, content, error)) {
         LogSink::Error("[Prefs] Could not save " + target.filename().string() + " [" + error + "]");
         return false;
@@ -212,7 +219,8 @@ bool Prefs::Open(const std::filesystem::path& directory)
         const auto name = item.path().filename().string();
         if (name.ends_with(TempSuffix)) {
             // Left by a save that never reached its rename: the entry's own file is still whole.
-            std::filesystem::remove(item.path(), error);
+            std::error_code removeError;
+            std::filesystem::remove(item.path(), removeError);
             continue;
         }
         if (!IsEntryName(name))

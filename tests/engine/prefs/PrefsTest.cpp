@@ -83,6 +83,15 @@ TEST_F(PrefsTest, KeepsKeysAndValuesExactly)
     EXPECT_EQ(Prefs::PathOf("language").filename(), Digest::Sha256Hex("language"));
 }
 
+TEST_F(PrefsTest, InvalidUtf8IsStoredReplacedWithAWarning)
+{
+    Prefs::SetString("bytes", "ok\xff");
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(_log.Count(LogKind::Warning), 1);
+    Reopen();
+    EXPECT_EQ(Prefs::GetString("bytes"), "ok\xef\xbf\xbd");
+}
+
 TEST_F(PrefsTest, UnsavedChangesAreNotOnDisk)
 {
     Prefs::SetString("kept", "old");
