@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/math/Rect.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+class Texture;
+
+enum class ImageMode : int32_t {
+    Plain,
+    NineSlice,
+    Filled,
+};
+
+enum class FillDirection : int32_t {
+    Horizontal,
+    Vertical,
+    Radial360,
+};
+
+// A textured (or, without a texture, plain colour) quad. Its preferred size is the texture's size.
+class Image
+    : public Cloneable<Image, Graphic>
+    , public LayoutSource {
+public:
+    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    // size: the texture's pixel size, which the layout reads as the preferred size.
+    // FIXME: read the size from the Texture once the render module provides it.
+    void setTexture(std::shared_ptr<Texture> texture, Vec2 size = {});
+    Vec2 textureSize() const { return _textureSize; }
+    // A sub-rect of the texture in UV units; unset = the whole texture.
+    const std::optional<Rect>& uvRect() const { return _uvRect; }
+    void setUvRect(std::optional<Rect> uv) { _uvRect = uv; }
+
+    ImageMode mode() const { return _mode; }
+    void setMode(ImageMode mode) { _mode = mode; }
+    FillDirection fillDirection() const { return _fillDirection; }
+    void setFillDirection(FillDirection direction) { _fillDirection = direction; }
+    // Where the fill starts: 0 left/bottom/top-of-circle, 1 right/top.
+    int32_t fillStart() const { return _fillStart; }
+    void setFillStart(int32_t start) { _fillStart = start; }
+    float fillAmount() const { return _fillAmount; }
+    // Clamped to [0, 1].
+    void setFillAmount(float amount);
+    bool keepAspect() const { return _keepAspect; }
+    void setKeepAspect(bool keep) { _keepAspect = keep; }
+
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+
+private:
+    std::shared_ptr<Texture> _texture;
+    Vec2 _textureSize;
+    std::optional<Rect> _uvRect;
+    ImageMode _mode { ImageMode::Plain };
+    FillDirection _fillDirection { FillDirection::Horizontal };
+    int32_t _fillStart { 0 };
+    float _fillAmount { 1.0f };
+    bool _keepAspect { false };
+};
+
+// Shows any texture as is, render textures and external (video, native) ones included.
+class RawImage : public Cloneable<RawImage, Graphic> {
+public:
+    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    void setTexture(std::shared_ptr<Texture> texture) { _texture = std::move(texture); }
+    const Rect& uv() const { return _uv; }
+    void setUv(const Rect& uv) { _uv = uv; }
+
+private:
+    std::shared_ptr<Texture> _texture;
+    Rect _uv { 0.0f, 0.0f, 1.0f, 1.0f };
+};
+
+} // namespace engine
