@@ -160,10 +160,11 @@ TEST(HttpPostSend, FailureTable)
         PostRun run;
         const HttpResponseWrapper response = run.Send(server.Url("/v1/get-content.php"), CommandForm());
         EXPECT_EQ(response.StatusCode, test.statusCode);
-        if (test.errorText.empty())
+        if (test.errorText.empty()) {
             EXPECT_FALSE(response.ErrorText.empty());
-        else
+        } else {
             EXPECT_EQ(response.ErrorText, test.errorText);
+        }
     }
 }
 

@@ -1,0 +1,359 @@
+#include "content/FileDownloader.h"
+
+#include "ScriptedHttpServer.h"
+#include "TransferTempDir.h"
+#include "content/HttpRequest.h"
+#include "content/HttpRequestThreads.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+namespace podium {
+namespace {
+
+using testing::RecordedRequest;
+using testing::ScriptedHttpServer;
+using testing::ScriptedReply;
+
+constexpr auto Bound = std::chrono::seconds(20);
+
+std::string Bytes(size_t count, char seed = 'a')
+{
+    std::string bytes(count, '\0');
+    for (size_t index = 0; index < count; ++index)
+        bytes[index] = static_cast<char>(seed + index % 23);
+    return bytes;
+}
+
+struct Outcome {
+    HttpRequestCompleteStatus status { HttpRequestCompleteStatus::Aborted };
+    std::string text;
+};
+
+// One download with its handlers recorded.
+struct DownloadRun {
+    std::shared_ptr<FileDownloader> downloader = std::make_shared<FileDownloader>();
+    std::promise<Outcome> completed;
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    std::atomic<int> starts { 0 };
+
+    DownloadRun()
+    {
+        downloader->onStart = [this] { ++starts; };
+        downloader->onProgress = [this](int64_t size, int64_t done) {
+            std::lock_guard lock(mutex);
+            progress.emplace_back(size, done);
+        };
+        downloader->onComplete = [this](HttpRequestCompleteStatus status, const std::string& text) {
+            completed.set_value({ status, text });
+        };
+    }
+
+    Outcome Run(const std::string& url, const std::string& savePath, bool canResume)
+    {
+        auto future = completed.get_future();
+        downloader->Download(url, savePath, canResume);
+        if (future.wait_for(Bound) != std::future_status::ready) {
+            ADD_FAILURE() << "the download never completed";
+            return {};
+        }
+        return future.get();
+    }
+};
+
+// Serves body, honouring "Range: bytes=N-" with a 206 and its Content-Range.
+ScriptedReply ServeWithRanges(const RecordedRequest& request, const std::string& body)
+{
+    const std::string range = request.Header("range");
+    if (range.rfind("bytes=", 0) != 0)
+        return ScriptedReply::Make(200, "OK", body);
+    const size_t from = std::stoull(range.substr(6));
+    return ScriptedReply::Make(206, "Partial Content", body.substr(from),
+        "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/"
+            + std::to_string(body.size()) + "\r\n");
+}
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+} // namespace
+
+TEST(FileDownloaderDownload, PlainGetPlacesTheFileAndEndsProgressAtItsSize)
+{
+    const std::string body = Bytes(1000);
+    ScriptedHttpServer server(
+        [&](const RecordedRequest& request, int) { return ServeWithRanges(request, body); });
+    podium::testing::TempDir dir;
+    const std::string target = dir.File("a/b.bin");
+    std::filesystem::create_directories(dir.File("a"));
+    DownloadRun run;
+    const Outcome outcome = run.Run(server.Url("/content/a/b.bin"), target, true);
+
+    EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success);
+    EXPECT_EQ(outcome.text, "");
+    EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+    EXPECT_FALSE(Exists(target + ".tmp"));
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_EQ(run.progress.back(), std::make_pair(int64_t(1000), int64_t(1000)));
+    EXPECT_EQ(run.starts.load(), 1);
+    EXPECT_EQ(server.Requests().at(0).Header("range"), "");
+}
+
+TEST(FileDownloaderDownload, ResumeTable)
+{
+    const std::string body = Bytes(1000);
+    struct Case {
+        const char* name;
+        bool canResume;
+        bool honourRange; // answer a range with 206, else with the whole file and 200
+        std::string contentRange; // when honouring: a Content-Range that differs from the standard one
+        std::string firstRange; // the Range header the first request carries
+        size_t requests;
+        int64_t firstProgressDone;
+    };
+    const Case cases[] = {
+        { "206 continues the partial file", true, true, "", "bytes=400-", 1, 1000 },
+        { "200 to a range restarts from byte 0", true, false, "", "bytes=400-", 2, 1000 },
+        { "206 starting elsewhere is a refused resume", true, true, "bytes 0-999/1000", "bytes=400-", 2,
+            1000 },
+        { "no resume: the partial file is dropped first", false, true, "", "", 1, 1000 },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+            if (!test.honourRange || request.Header("range").empty())
+                return ScriptedReply::Make(200, "OK", body);
+            if (!test.contentRange.empty())
+                return ScriptedReply::Make(
+                    206, "Partial Content", body, "Content-Range: " + test.contentRange + "\r\n");
+            return ServeWithRanges(request, body);
+        });
+        podium::testing::TempDir dir;
+        const std::string target = dir.File("file.bin");
+        dir.WriteFile("file.bin.tmp", body.substr(0, 400));
+        DownloadRun run;
+        const Outcome outcome = run.Run(server.Url("/content/file.bin"), target, test.canResume);
+        EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
+        EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+        ASSERT_EQ(server.Requests().size(), test.requests);
+        EXPECT_EQ(server.Requests()[0].Header("range"), test.firstRange);
+        if (test.requests == 2) {
+            EXPECT_EQ(server.Requests()[1].Header("range"), "") << "the retry asks for the whole file";
+        }
+        ASSERT_FALSE(run.progress.empty());
+        EXPECT_EQ(run.progress.front().first, 1000);
+        EXPECT_EQ(run.progress.back(), std::make_pair(int64_t(1000), int64_t(1000)));
+    }
+}
+
+TEST(FileDownloaderDownload, ResumeReDownloadsNothingBeforeTheCut)
+{
+    const std::string body = Bytes(3 * FileDownloader::ReadBufferSize + 123);
+    ScriptedHttpServer server([&](const RecordedRequest& request, int index) {
+        auto reply = ServeWithRanges(request, body);
+        if (index == 0)
+            reply.cutAfter = reply.bytes.size() - body.size() + FileDownloader::ReadBufferSize + 777;
+        return reply;
+    });
+    podium::testing::TempDir dir;
+    const std::string target = dir.File("cut.bin");
+
+    DownloadRun first;
+    const Outcome cut = first.Run(server.Url("/content/cut.bin"), target, true);
+    EXPECT_EQ(cut.status, HttpRequestCompleteStatus::Error);
+    EXPECT_EQ(cut.text, "Connection reset");
+    EXPECT_FALSE(Exists(target)) << "the target appears only when complete";
+    const auto kept = std::filesystem::file_size(target + ".tmp");
+    EXPECT_EQ(kept, static_cast<uintmax_t>(FileDownloader::ReadBufferSize + 777))
+        << "every byte that arrived is kept";
+
+    DownloadRun second;
+    const Outcome resumed = second.Run(server.Url("/content/cut.bin"), target, true);
+    EXPECT_EQ(resumed.status, HttpRequestCompleteStatus::Success) << resumed.text;
+    EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].Header("range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_GT(second.progress.front().second, static_cast<int64_t>(kept));
+}
+
+TEST(FileDownloaderDownload, CompletePartialFileAndEmptyFileBecomeTheTarget)
+{
+    const std::string body = Bytes(1000);
+    ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        if (request.target == "/empty")
+            return ScriptedReply::Make(200, "OK", "");
+        return ScriptedReply::Make(206, "Partial Content", "", "Content-Range: bytes 1000-999/1000\r\n");
+    });
+    podium::testing::TempDir dir;
+    dir.WriteFile("full.bin.tmp", body);
+    DownloadRun full;
+    const Outcome complete = full.Run(server.Url("/full"), dir.File("full.bin"), true);
+    EXPECT_EQ(complete.status, HttpRequestCompleteStatus::Success);
+    EXPECT_EQ(podium::testing::TempDir::Read(dir.File("full.bin")), body);
+    EXPECT_EQ(full.progress, (std::vector<std::pair<int64_t, int64_t>> { { 1000, 1000 } }));
+
+    DownloadRun empty;
+    const Outcome zero = empty.Run(server.Url("/empty"), dir.File("empty.bin"), true);
+    EXPECT_EQ(zero.status, HttpRequestCompleteStatus::Success) << zero.text;
+    ASSERT_TRUE(Exists(dir.File("empty.bin")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("empty.bin")), 0u);
+}
+
+TEST(FileDownloaderDownload, FailureTable)
+{
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply(const RecordedRequest&, int)> script;
+        bool reachable;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "404 names its status", [](auto&, int) { return ScriptedReply::Make(404, "Not Found", "missing"); },
+            true, "NotFound" },
+        { "503 names its status",
+            [](auto&, int) { return ScriptedReply::Make(503, "Service Unavailable", ""); }, true,
+            "ServiceUnavailable" },
+        { "an unnamed status gives its number",
+            [](auto&, int) { return ScriptedReply::Make(599, "Odd", ""); }, true, "599" },
+        { "no answer at all is a send failure",
+            [](auto&, int) {
+                ScriptedReply reply;
+                return reply;
+            },
+            true, "An error occurred while sending the request" },
+        { "no Content-Length",
+            [](auto&, int) {
+                ScriptedReply reply;
+                reply.bytes = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbody";
+                return reply;
+            },
+            true, "" },
+        { "a server that is not there", nullptr, false, "An error occurred while sending the request" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<ScriptedHttpServer> server;
+        std::string url
+            = "http://127.0.0.1:" + std::to_string(ScriptedHttpServer::UnusedPort()) + "/content/x.bin";
+        if (test.reachable) {
+            server = std::make_unique<ScriptedHttpServer>(test.script);
+            url = server->Url("/content/x.bin");
+        }
+        podium::testing::TempDir dir;
+        DownloadRun run;
+        const Outcome outcome = run.Run(url, dir.File("x.bin"), true);
+        EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Error);
+        if (test.text.empty()) {
+            EXPECT_FALSE(outcome.text.empty());
+        } else {
+            EXPECT_EQ(outcome.text, test.text);
+        }
+        EXPECT_FALSE(Exists(dir.File("x.bin")));
+        EXPECT_FALSE(Exists(dir.File("x.bin.tmp"))) << "a failure before any byte leaves no file";
+    }
+}
+
+TEST(FileDownloaderDownload, SecondWriterOfThePartialFileFailsInsteadOfInterleaving)
+{
+    const std::string body = Bytes(4000);
+    ScriptedHttpServer server([&](const RecordedRequest&, int index) {
+        auto reply = ScriptedReply::Make(200, "OK", body);
+        if (index == 0) {
+            reply.cutAfter = reply.bytes.size() - 2000;
+            reply.hold = true;
+        }
+        return reply;
+    });
+    podium::testing::TempDir dir;
+    const std::string target = dir.File("shared.bin");
+    DownloadRun first;
+    auto firstDone = first.completed.get_future();
+    first.downloader->Download(server.Url("/a"), target, true);
+    ASSERT_TRUE(server.WaitForRequests(1));
+
+    DownloadRun second;
+    const Outcome refused = second.Run(server.Url("/b"), target, true);
+    EXPECT_EQ(refused.status, HttpRequestCompleteStatus::Error);
+    EXPECT_THAT(refused.text, ::testing::HasSubstr("another download"));
+    EXPECT_EQ(server.Requests().size(), 1u) << "the second writer never asked the server";
+
+    server.Release();
+    ASSERT_EQ(firstDone.wait_for(Bound), std::future_status::ready);
+    EXPECT_EQ(firstDone.get().text, "Connection reset");
+}
+
+TEST(FileDownloaderAbort, StopsWithoutAHandlerCallAndKeepsThePartialFile)
+{
+    const std::string body = Bytes(1 << 20);
+    ScriptedHttpServer server([&](const RecordedRequest&, int) {
+        auto reply = ScriptedReply::Make(200, "OK", body);
+        reply.cutAfter = reply.bytes.size() * 3 / 4; // more than one chunk, so progress arrives
+        reply.hold = true;
+        return reply;
+    });
+    podium::testing::TempDir dir;
+    const std::string target = dir.File("held.bin");
+    auto downloader = std::make_shared<FileDownloader>();
+    std::atomic<int> completions { 0 };
+    std::promise<void> firstProgress;
+    std::atomic<bool> signalled { false };
+    downloader->onProgress = [&](int64_t, int64_t) {
+        if (!signalled.exchange(true))
+            firstProgress.set_value();
+    };
+    downloader->onComplete = [&](HttpRequestCompleteStatus, const std::string&) { ++completions; };
+    downloader->Download(server.Url("/held"), target, true);
+    ASSERT_EQ(firstProgress.get_future().wait_for(Bound), std::future_status::ready);
+    downloader->Abort();
+    EXPECT_FALSE(downloader->isDownloading());
+    server.Release();
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    while (HttpRequestThreads::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(completions.load(), 0);
+    EXPECT_FALSE(Exists(target));
+    ASSERT_TRUE(Exists(target + ".tmp"));
+    EXPECT_GT(std::filesystem::file_size(target + ".tmp"), 0u);
+}
+
+TEST(FileDownloaderAbort, AbortFromItsOwnProgressHandlerEndsTheDownload)
+{
+    const std::string body = Bytes(4 * FileDownloader::ReadBufferSize);
+    ScriptedHttpServer server(
+        [&](const RecordedRequest&, int) { return ScriptedReply::Make(200, "OK", body); });
+    podium::testing::TempDir dir;
+    auto downloader = std::make_shared<FileDownloader>();
+    std::atomic<int> progressCalls { 0 };
+    std::atomic<int> completions { 0 };
+    std::weak_ptr<FileDownloader> weak = downloader;
+    downloader->onProgress = [&, weak](int64_t, int64_t) {
+        ++progressCalls;
+        if (auto self = weak.lock())
+            self->Abort();
+    };
+    downloader->onComplete = [&](HttpRequestCompleteStatus, const std::string&) { ++completions; };
+    downloader->Download(server.Url("/self"), dir.File("self.bin"), true);
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    while ((progressCalls == 0 || HttpRequestThreads::RunningCount() > 0)
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(HttpRequestThreads::RunningCount(), 0u);
+    EXPECT_EQ(progressCalls.load(), 1);
+    EXPECT_EQ(completions.load(), 0);
+}
+
+TEST(HttpStatusNames, StandardNamesAsOneWordElseTheNumber)
+{
+    EXPECT_EQ(HttpStatusName(404), "NotFound");
+    EXPECT_EQ(HttpStatusName(416), "RequestedRangeNotSatisfiable");
+    EXPECT_EQ(HttpStatusName(500), "InternalServerError");
+    EXPECT_EQ(HttpStatusName(299), "299");
+}
+
+} // namespace podium
