@@ -177,7 +177,7 @@ Quat Mat4::rotation() const
     // Built from the forward and up columns, which also squares off rounding and ignores a mirrored x.
     Vec3 y = column(1).xyz();
     Vec3 z = column(2).xyz();
-    if (z.length() <= KindaSmall) {
+    if (z.length() <= NearZeroLength) {
         z = Cross(column(0).xyz(), y);
         if (scale().x < 0.0f)
             z = -z;

@@ -13,7 +13,7 @@ constexpr float Pi = 3.14159265358979323846f;
 constexpr float Deg2Rad = Pi / 180.0f;
 constexpr float Rad2Deg = 180.0f / Pi;
 // Below this, lengths count as zero (normalising, building rotations from directions).
-constexpr float KindaSmall = 1e-6f;
+constexpr float NearZeroLength = 1e-6f;
 
 template <typename T> constexpr T Clamp(T value, T min, T max)
 {

@@ -34,7 +34,7 @@ Quat Quat::FromAxisAngle(Vec3 axis, float degrees)
 {
     double ax = axis.x, ay = axis.y, az = axis.z;
     double length = std::sqrt(ax * ax + ay * ay + az * az);
-    if (length <= KindaSmall)
+    if (length <= NearZeroLength)
         return Identity();
     return AxisTurn(ax / length, ay / length, az / length, degrees);
 }
@@ -88,7 +88,7 @@ Quat Quat::LookAt(Vec3 forward, Vec3 up)
     if (z == Vec3 {})
         return Identity();
     Vec3 x = Cross(up, z);
-    if (x.length() <= KindaSmall) {
+    if (x.length() <= NearZeroLength) {
         const Vec3 candidates[] = { Vec3::Right(), Vec3::Up(), Vec3::Forward() };
         Vec3 axis = candidates[0];
         for (Vec3 candidate : candidates) {
@@ -158,7 +158,7 @@ void Quat::ToAxisAngle(Vec3& axis, float& degrees) const
     Vec3 vector { unit.x, unit.y, unit.z };
     float sine = vector.length();
     degrees = 2.0f * std::atan2(sine, unit.w) * Rad2Deg;
-    axis = sine > KindaSmall ? vector / sine : Vec3::Right();
+    axis = sine > NearZeroLength ? vector / sine : Vec3::Right();
 }
 
 Quat Inverse(const Quat& q)
@@ -172,7 +172,7 @@ Quat Inverse(const Quat& q)
 Quat Normalize(const Quat& q)
 {
     float length = std::sqrt(Dot(q, q));
-    if (length <= KindaSmall)
+    if (length <= NearZeroLength)
         return Quat::Identity();
     return { q.x / length, q.y / length, q.z / length, q.w / length };
 }

@@ -24,7 +24,7 @@ Plane Plane::FromPoints(Vec3 a, Vec3 b, Vec3 c)
 bool Plane::Raycast(const Ray& ray, float& enter) const
 {
     float facing = Dot(ray.direction, normal);
-    if (std::fabs(facing) <= KindaSmall) {
+    if (std::fabs(facing) <= NearZeroLength) {
         enter = 0.0f;
         return false;
     }

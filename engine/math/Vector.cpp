@@ -30,7 +30,7 @@ float SignedAngle(Vec3 from, Vec3 to, Vec3 axis)
 Vec3 Project(Vec3 v, Vec3 onNormal)
 {
     float sqrLength = onNormal.sqrLength();
-    if (sqrLength < KindaSmall * KindaSmall)
+    if (sqrLength < NearZeroLength * NearZeroLength)
         return {};
     return onNormal * (Dot(v, onNormal) / sqrLength);
 }

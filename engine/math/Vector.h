@@ -287,21 +287,21 @@ constexpr float SqrLength(Vec4 v)
     return v.sqrLength();
 }
 
-// Unit length; a vector too short to have a direction (length <= KindaSmall) becomes zero.
+// Unit length; a vector too short to have a direction (length <= NearZeroLength) becomes zero.
 inline Vec2 Normalized(Vec2 v)
 {
     float length = v.length();
-    return length > KindaSmall ? v / length : Vec2 {};
+    return length > NearZeroLength ? v / length : Vec2 {};
 }
 inline Vec3 Normalized(Vec3 v)
 {
     float length = v.length();
-    return length > KindaSmall ? v / length : Vec3 {};
+    return length > NearZeroLength ? v / length : Vec3 {};
 }
 inline Vec4 Normalized(Vec4 v)
 {
     float length = v.length();
-    return length > KindaSmall ? v / length : Vec4 {};
+    return length > NearZeroLength ? v / length : Vec4 {};
 }
 inline Vec2 Vec2::normalized() const
 {
