@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The replacement pair below is matched; optimised builds inline it into library code and then
+// mistake the pairing.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Counts the allocations made on this thread while counting is on. The replacement covers the whole
 // test program; it only counts, and allocates as the default does.
 namespace {
