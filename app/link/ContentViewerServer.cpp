@@ -1,0 +1,216 @@
+#include "link/ContentViewerServer.h"
+
+#include "engine/core/LogSink.h"
+#include "foundation/Events.h"
+#include "foundation/Log.h"
+#include "foundation/Settings.h"
+#include "foundation/ThreadDispatcher.h"
+#include "link/NetMessageSystem.h"
+#include "link/ServerIpBroadcaster.h"
+
+#include <cassert>
+
+namespace podium {
+
+using namespace NetMessageSystem;
+
+namespace {
+
+std::string PeerText(const ClientHandler& peer)
+{
+    return std::to_string(peer.Id()) + ":" + peer.ClientIp();
+}
+
+} // namespace
+
+void ContentViewerServer::OnCreate()
+{
+    Instance = engine::Ref<ContentViewerServer>(*this);
+    _messageServer = std::make_unique<MessageServer>(serverOptions);
+    // The callbacks are in place before the first connection can be accepted.
+    _messageServer->OnClientConnected
+        = [this](const std::shared_ptr<ClientHandler>& peer) { OnPeerConnected(peer); };
+    _messageServer->OnClientDisconnected
+        = [this](const std::shared_ptr<ClientHandler>& peer) { OnPeerDisconnected(peer); };
+    _messageServer->OnMessage = [this](const std::shared_ptr<ClientHandler>& peer, const std::string& text) {
+        OnPeerMessage(peer, text);
+    };
+    try {
+        _messageServer->Start(port);
+    } catch (const std::exception& failure) {
+        // The app runs on without a link: no channel is heard and nothing is announced.
+        engine::LogSink::Error("[ContentViewerServer] Cannot listen on port [" + std::to_string(port) + "] ["
+            + failure.what() + "]");
+        _messageServer.reset();
+        return;
+    }
+
+    auto& netMessages = Events::NetMessages::Message();
+    netMessages.Listen(*this,
+        [this](const NetMessagePtr& message, const LinkPeerPtr& connection) { Route(message, connection); });
+    Events::NetMessages::MessageBroadcast().Listen(*this, [this](const NetMessagePtr& message) {
+        if (!_messageServer || !message || _messageServer->ClientCount() == 0)
+            return;
+        _messageServer->Broadcast(NetMessageWrapper::Serialize(*message));
+    });
+    Events::NetMessages::RequestConnection().Listen(
+        *this, [](const ClientHandlerPtr& peer, int32_t viewerId) {
+            if (peer)
+                peer->setUserValue(viewerId);
+        });
+    Events::NetMessages::ConfirmConnection().Listen(
+        *this, [this](const ClientHandlerPtr& peer, int32_t viewerId) {
+            if (!peer || peer != _acceptedClient)
+                return; // Only the accepted viewer confirms.
+            if (Log::canInfo)
+                Log::Info("[ContentViewerServer] Client confirmed [" + PeerText(*peer) + "], ID ["
+                    + std::to_string(viewerId) + "]");
+            NetMessage::Send(std::make_shared<ServerUrl>(Settings::serverUrl()));
+            ThreadDispatcher::RunOnMainThread([] { Events::NetMessages::ViewerConnected().Send(); },
+                /*addIfAppPaused=*/true);
+        });
+    if (announce)
+        InvokeRepeating("BroadcastLocalIp", 0.0f, 1.0f, [this] { BroadcastLocalIp(); });
+}
+
+void ContentViewerServer::OnDestroy()
+{
+    SmartBehaviour::OnDestroy();
+    // Stopping disconnects every peer here on the main thread, so their channels are still sent.
+    if (_messageServer)
+        _messageServer->Stop();
+    _messageServer.reset();
+    _acceptedClient.reset();
+    if (Instance.get() == this)
+        Instance = {};
+}
+
+int32_t ContentViewerServer::clientCount() const
+{
+    return _messageServer ? _messageServer->ClientCount() : 0;
+}
+
+int32_t ContentViewerServer::listeningPort() const
+{
+    return _messageServer ? _messageServer->port() : 0;
+}
+
+bool ContentViewerServer::ConnectViewer(int32_t viewerId)
+{
+    assert(ThreadDispatcher::IsMainThread());
+    if (!_messageServer)
+        return false;
+    for (const auto& peer : _messageServer->Clients()) {
+        if (!peer->UserValue() || *peer->UserValue() != viewerId)
+            continue;
+        if (Log::canInfo)
+            Log::Info("[ContentViewerServer] Accept client [" + PeerText(*peer) + "], ID ["
+                + std::to_string(viewerId) + "]");
+        // An earlier accepted peer stays connected as an ordinary peer.
+        _acceptedClient = peer;
+        NetMessage::Send(std::make_shared<AcceptConnection>(peer->ServerIp()));
+        return true;
+    }
+    return false;
+}
+
+void ContentViewerServer::DisconnectViewer()
+{
+    if (_acceptedClient)
+        _acceptedClient->Disconnect();
+}
+
+void ContentViewerServer::BroadcastLocalIp()
+{
+    ServerIpBroadcaster::Send(ipBroadcasterPort);
+}
+
+void ContentViewerServer::OnPeerConnected(const std::shared_ptr<ClientHandler>& peer)
+{
+    if (Log::canInfo)
+        Log::Info("[ContentViewerServer] Client connected [" + std::to_string(peer->Id()) + "]");
+    ThreadDispatcher::RunOnMainThread(
+        [alive = Liveness()] {
+            if (!alive.expired())
+                Events::NetMessages::ClientConnected().Send();
+        },
+        /*addIfAppPaused=*/true);
+}
+
+void ContentViewerServer::OnPeerDisconnected(const std::shared_ptr<ClientHandler>& peer)
+{
+    if (Log::canInfo)
+        Log::Info("[ContentViewerServer] Client disconnected [" + std::to_string(peer->Id()) + "]");
+    ThreadDispatcher::RunOnMainThread(
+        [alive = Liveness(), this, peer] {
+            if (alive.expired())
+                return;
+            Events::NetMessages::ClientDisconnected().Send();
+            if (peer != _acceptedClient)
+                return;
+            if (Log::canInfo)
+                Log::Info(
+                    "[ContentViewerServer] Accepted client removed [" + std::to_string(peer->Id()) + "]");
+            _acceptedClient.reset();
+            Events::NetMessages::ViewerDisconnected().Send();
+        },
+        /*addIfAppPaused=*/true);
+}
+
+void ContentViewerServer::OnPeerMessage(const std::shared_ptr<ClientHandler>& peer, const std::string& text)
+{
+    if (Log::canDebug)
+        Log::Debug("[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + text + "]");
+    ThreadDispatcher::RunOnMainThread(
+        [alive = Liveness(), this, peer, text] {
+            if (!alive.expired())
+                ProcessArrived(peer, text);
+        },
+        /*addIfAppPaused=*/true);
+}
+
+void ContentViewerServer::ProcessArrived(const std::shared_ptr<ClientHandler>& peer, const std::string& text)
+{
+    std::shared_ptr<INetMessage> message;
+    try {
+        message = NetMessageWrapper::GetMessage(text);
+    } catch (const std::exception& failure) {
+        if (Log::canWarning)
+            Log::Warning("[ContentViewerServer] Message from [" + PeerText(*peer) + "] dropped ["
+                + failure.what() + "]");
+        return;
+    }
+    // Only the handshake may come from a peer that is not the accepted viewer.
+    const std::string type = message->TypeName();
+    if (peer != _acceptedClient && type != "RequestConnection" && type != "ConfirmConnection") {
+        if (Log::canDebug)
+            Log::Debug("[ContentViewerServer] [" + type + "] from a peer not accepted [" + PeerText(*peer)
+                + "] dropped");
+        return;
+    }
+    message->Process(peer);
+}
+
+void ContentViewerServer::Route(
+    const std::shared_ptr<INetMessage>& message, const std::shared_ptr<LinkPeer>& connection)
+{
+    if (!_messageServer || !message)
+        return;
+    std::shared_ptr<ClientHandler> target;
+    if (connection) {
+        // A message meant for a connection of another kind (a viewer-side client) is not ours to send.
+        target = std::dynamic_pointer_cast<ClientHandler>(connection);
+        if (!target)
+            return;
+    } else {
+        target = _acceptedClient;
+    }
+    if (!target || !target->IsConnected())
+        return;
+    const std::string envelope = NetMessageWrapper::Serialize(*message);
+    if (Log::canDebug)
+        Log::Debug("[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + envelope + "]");
+    _messageServer->Send(target, envelope);
+}
+
+} // namespace podium
