@@ -2,6 +2,7 @@
 
 #include "foundation/ThreadDispatcher.h"
 
+#include <cassert>
 #include <stdexcept>
 #include <string>
 
@@ -34,11 +35,13 @@ void DelayedCall::SkipSeconds(float seconds, std::function<void()> callback)
 
 engine::RoutineHandle DelayedCall::_SkipFrame(int32_t num, std::function<void()> callback)
 {
+    assert(ThreadDispatcher::IsMainThread());
     return StartRoutine(FrameRoutine(num, std::move(callback)));
 }
 
 engine::RoutineHandle DelayedCall::_SkipSeconds(float seconds, std::function<void()> callback)
 {
+    assert(ThreadDispatcher::IsMainThread());
     return StartRoutine(SecondsRoutine(seconds, std::move(callback)));
 }
 

@@ -5,6 +5,7 @@
 #include "engine/math/Quat.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -35,6 +36,38 @@ public:
     // The same for an object whose bounds must fill the view: the distance also clears its depth.
     static void FitObjectToFov(float verticalFieldOfView, float aspect, engine::Transform& transObject,
         const engine::Bounds& bounds);
+
+    // The same with a camera's vertical field of view (fovY(), degrees) and aspect().
+    template <typename CameraT>
+    requires requires(const CameraT& camera)
+    {
+        {
+            camera.fovY()
+            } -> std::convertible_to<float>;
+        {
+            camera.aspect()
+            } -> std::convertible_to<float>;
+    }
+    static void FitObjectToFov(const CameraT& camera, engine::Transform& transObject)
+    {
+        FitObjectToFov(static_cast<float>(camera.fovY()), static_cast<float>(camera.aspect()), transObject);
+    }
+    template <typename CameraT>
+    requires requires(const CameraT& camera)
+    {
+        {
+            camera.fovY()
+            } -> std::convertible_to<float>;
+        {
+            camera.aspect()
+            } -> std::convertible_to<float>;
+    }
+    static void FitObjectToFov(
+        const CameraT& camera, engine::Transform& transObject, const engine::Bounds& bounds)
+    {
+        FitObjectToFov(
+            static_cast<float>(camera.fovY()), static_cast<float>(camera.aspect()), transObject, bounds);
+    }
 
     // Destroys at once the object of every child of t, the last child first.
     static void DestroyChilds(engine::Transform& t);
@@ -68,6 +101,15 @@ public:
     static void CopyData(std::span<const uint8_t> src, int64_t srcOffset, void* dst, int64_t size);
 
     // --- Present for completeness; nothing in the app calls them
+
+    // Sets the alpha of a UI graphic's colour (anything with color() and setColor()), keeping red,
+    // green and blue.
+    template <typename GraphicT> static void ColorAlpha(GraphicT& image, float alpha)
+    {
+        auto color = image.color();
+        color.a = alpha;
+        image.setColor(color);
+    }
 
     // angle - 360 above 180, else angle (degrees).
     static float FixAngle(float angle);

@@ -2,7 +2,9 @@
 
 #include "engine/prefs/Prefs.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadDispatcher.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #ifndef PODIUM_DEFAULT_SERVER_URL
@@ -19,6 +21,7 @@ constexpr const char* ServerUrlVariable = "PODIUM_SERVER_URL";
 
 std::string Settings::serverUrl()
 {
+    assert(ThreadDispatcher::IsMainThread());
     if (auto stored = engine::Prefs::TryGetString(ServerUrlKey))
         return *stored;
     return defaultServerUrl();
@@ -26,17 +29,20 @@ std::string Settings::serverUrl()
 
 void Settings::setServerUrl(std::string_view value)
 {
+    assert(ThreadDispatcher::IsMainThread());
     engine::Prefs::SetString(ServerUrlKey, value);
     engine::Prefs::Save();
 }
 
 std::string Settings::language()
 {
+    assert(ThreadDispatcher::IsMainThread());
     return engine::Prefs::GetString(LanguageKey, "");
 }
 
 void Settings::setLanguage(std::string_view value)
 {
+    assert(ThreadDispatcher::IsMainThread());
     engine::Prefs::SetString(LanguageKey, value);
     engine::Prefs::Save();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Thread.h"
 #include "foundation/Log.h"
 
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -84,6 +85,7 @@ private:
 
 void ThreadDispatcher::Initialize()
 {
+    assert(engine::IsMainThread());
     _mainThread = std::this_thread::get_id();
     _mainThreadSet.store(true, std::memory_order_release);
     if (_instance)

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,34 @@ TEST_F(HelpersSceneTest, FitObjectToFovLetsTheWiderSideDecide)
         Helpers::FitObjectToFov(60.0f, 2.0f, model, engine::Bounds { { 0, 0, 0 }, { 3.0f, 1.0f, 0.5f } });
         EXPECT_NEAR(model.position().z, 2.598f + 0.5f, 1e-3f);
     });
+}
+
+struct FakeCamera {
+    float fovY() const { return 60.0f; }
+    float aspect() const { return 2.0f; }
+};
+
+struct FakeGraphic {
+    engine::Color _color { 0.1f, 0.2f, 0.3f, 1.0f };
+    const engine::Color& color() const { return _color; }
+    void setColor(const engine::Color& color) { _color = color; }
+};
+
+TEST_F(HelpersSceneTest, FitObjectToFovReadsTheCamerasFieldOfViewAndAspect)
+{
+    Load([](engine::Scene& scene) {
+        auto& wide = scene.CreateObject("wide").transform();
+        wide.setLocalScale({ 6.0f, 2.0f, 1.0f });
+        Helpers::FitObjectToFov(FakeCamera {}, wide);
+        EXPECT_NEAR(wide.position().z, 2.598f, 1e-3f);
+    });
+}
+
+TEST(HelpersColorAlpha, KeepsTheColourAndSetsTheAlpha)
+{
+    FakeGraphic graphic;
+    Helpers::ColorAlpha(graphic, 0.25f);
+    EXPECT_EQ(graphic.color(), (engine::Color { 0.1f, 0.2f, 0.3f, 0.25f }));
 }
 
 TEST_F(HelpersSceneTest, DestroyChildsRemovesEveryChildAtOnce)
