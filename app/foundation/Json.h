@@ -19,6 +19,10 @@ Json JsonFloat(float value);
 
 // The JSON form of a record member's value, with the app's rules on top of nlohmann's: floats through
 // JsonFloat (also inside lists), an empty optional as null, a Json value as it is.
+template <typename T> Json ToJson(const T& value);
+template <typename T> Json ToJson(const std::optional<T>& value);
+template <typename T> Json ToJson(const std::vector<T>& values);
+
 template <typename T> Json ToJson(const T& value)
 {
     if constexpr (std::is_same_v<T, float>)

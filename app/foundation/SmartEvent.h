@@ -71,9 +71,9 @@ public:
         const auto listener = std::find_if(group.listeners.begin(), group.listeners.end(),
             [id = subscription->instanceID](
                 const Listener& entry) { return entry.instanceID == id && !entry.removedAt; });
-        if (_sending == 0) {
+        if (listener != group.listeners.end() && _sending == 0) {
             group.listeners.erase(listener);
-        } else {
+        } else if (listener != group.listeners.end()) {
             // A Send is walking the groups: keep the entry in place and leave it out from here on.
             listener->removedAt = ++_removals;
             _compactPending = true;

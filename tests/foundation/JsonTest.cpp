@@ -50,6 +50,8 @@ TEST(JsonToJson, FloatsInsideListsAndOptionalsUseTheShortForm)
     EXPECT_EQ(ToJson(std::optional<std::string> {}).dump(), "null");
     EXPECT_EQ(ToJson(std::optional<std::string> { "" }).dump(), "\"\"");
     EXPECT_EQ(ToJson(1.1).dump(), "1.1");
+    EXPECT_EQ(ToJson(std::optional<std::vector<float>> { { 0.1f } }).dump(), "[0.1]");
+    EXPECT_EQ(ToJson(std::vector<std::optional<float>> { 0.7f, std::nullopt }).dump(), "[0.7,null]");
 }
 
 // A record with a nested record and a map, as the content serialisers write them.
