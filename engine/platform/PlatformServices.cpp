@@ -9,13 +9,26 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SecurePrefs.h"
+#include "engine/ui/Ui.h"
 
 namespace engine::PlatformServices {
+
+namespace {
+
+void TellUiTheScreenSize()
+{
+    Ui::SetScreenSize(Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+}
+
+} // namespace
 
 bool Start(const EngineConfig& config)
 {
     const bool started = App::Start(config);
+    // Screen-space canvases fill the screen; the UI layer cannot see the platform, so it is told.
+    Screen::sizeChanged().Subscribe(TellUiTheScreenSize);
     Screen::SetSizeNow(config.windowWidth, config.windowHeight);
+    TellUiTheScreenSize();
     Screen::Install();
     return started;
 }

@@ -147,8 +147,11 @@ void Screen::SetSizeNow(int32_t width, int32_t height)
     if (width <= 0 || height <= 0)
         return;
     auto& state = State();
-    state.size = { width, height };
     state.pending.reset();
+    if (state.size == ScreenSize { width, height })
+        return;
+    state.size = { width, height };
+    state.sizeChanged.Emit();
 }
 
 void Screen::SetDpi(float dpi)

@@ -51,7 +51,7 @@ public:
     static void setKeepAwake(bool keepAwake);
     static bool keepAwake() { return sleepTimeout() == NeverSleep; }
 
-    // Raised at phase 0 when the size changed, after it applied.
+    // Raised when the size changed, after it applied: at phase 0, or at once from SetSizeNow.
     static Event<>& sizeChanged();
 
     // --- For back ends and the headless app.
