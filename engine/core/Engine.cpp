@@ -13,6 +13,10 @@ namespace engine {
 
 namespace {
 
+// Bounds the destroy loops of a scene switch and of shutdown against OnDestroy handlers that keep
+// making new objects.
+constexpr int32_t MaximumShutdownPasses = 100000;
+
 std::atomic<Engine*>& Instance()
 {
     static std::atomic<Engine*> instance { nullptr };
@@ -55,7 +59,8 @@ Engine::~Engine()
         detail::Guard([] { return "shutdown hook"; }, *hook);
     for (Scene* scene : { world.current.get(), world.persistent.get() }) {
         auto& roots = detail::Lifecycle::RootsOf(*scene);
-        while (!roots.empty())
+        // An OnDestroy that makes new objects must not keep shutdown going for ever.
+        for (int32_t pass = 0; pass < MaximumShutdownPasses && !roots.empty(); ++pass)
             detail::Lifecycle::DestroyObjectNow(*roots.back());
     }
     detail::Lifecycle::FreeGraveyard();
@@ -128,9 +133,12 @@ void Engine::LoadSceneNow(Scene::Builder builder, std::string name)
         RunHookList(world.startupHooks[1], "startup hook");
     }
     auto& oldRoots = detail::Lifecycle::RootsOf(*world.current);
-    while (!oldRoots.empty())
+    for (int32_t pass = 0; pass < MaximumShutdownPasses && !oldRoots.empty(); ++pass)
         detail::Lifecycle::DestroyObjectNow(*oldRoots.front());
-    // The old scene object stays in the graveyard's shadow until the loop is between callbacks.
+    // The old scene's storage joins the graveyard, so nothing of it is freed inside a callback.
+    for (auto& leftover : oldRoots)
+        world.deadObjects.push_back(std::move(leftover));
+    oldRoots.clear();
     world.current = detail::Lifecycle::MakeScene(std::move(name), false);
     Scene& scene = *world.current;
     {
