@@ -1,0 +1,228 @@
+#include "link/ContentWebServer.h"
+
+#include "content/Cache.h"
+#include "LinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/read_until.hpp>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace podium {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Response {
+    int status { 0 };
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+
+// A minimal HTTP/1.1 client over one loopback connection, so requests can carry any bytes at all.
+class HttpConnection {
+public:
+    explicit HttpConnection(uint16_t port)
+        : _port(port)
+    {
+        _socket.Connect(port);
+    }
+
+    Response Get(const std::string& target, const std::string& extraHeaders = {}, std::optional<std::string> host = {})
+    {
+        const std::string hostHeader = host ? *host : "127.0.0.1:" + std::to_string(_port);
+        _socket.Write("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\n" + extraHeaders + "\r\n");
+        const auto headLength = asio::read_until(_socket.socket(), asio::dynamic_buffer(_buffer), "\r\n\r\n");
+        Response response;
+        const std::string head = _buffer.substr(0, headLength);
+        _buffer.erase(0, headLength);
+        response.status = std::stoi(head.substr(9, 3));
+        std::size_t position = head.find("\r\n") + 2;
+        while (position < head.size() - 2) {
+            const auto end = head.find("\r\n", position);
+            const auto line = head.substr(position, end - position);
+            const auto colon = line.find(':');
+            response.headers[line.substr(0, colon)] = line.substr(colon + 2);
+            position = end + 2;
+        }
+        const auto length = std::stoull(response.headers.at("Content-Length"));
+        if (_buffer.size() < length) {
+            std::vector<uint8_t> rest = _socket.Read(length - _buffer.size());
+            _buffer.append(rest.begin(), rest.end());
+        }
+        response.body = _buffer.substr(0, length);
+        _buffer.erase(0, length);
+        return response;
+    }
+
+    bool ClosedByServer() { return _socket.ReadsEndOfStream(); }
+
+private:
+    uint16_t _port;
+    testing::RawSocket _socket;
+    std::string _buffer;
+};
+
+class ContentWebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root / "content" / "7");
+        fs::create_directories(_base / "data2");
+        for (int index = 0; index < 1000; ++index)
+            _thousand.push_back(static_cast<char>('a' + index % 26));
+        Write(root / "content" / "7" / "clip.mp4", _thousand);
+        Write(_base / "outside.txt", "secret");
+        Write(_base / "data2" / "f.txt", "sibling");
+        Cache::SetDataPath(root);
+        ContentWebServer::SetBindAddressForTesting("127.0.0.1");
+        ASSERT_TRUE(ContentWebServer::Start(0));
+        port = static_cast<uint16_t>(ContentWebServer::port());
+    }
+    void TearDown() override
+    {
+        ContentWebServer::ResetForTesting();
+        std::error_code ignored;
+        fs::remove_all(_base, ignored);
+    }
+    static void Write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    fs::path _base;
+    fs::path root;
+    std::string _thousand;
+    uint16_t port { 0 };
+    testing::LogCapture log;
+    static inline int _count = 0;
+
+public:
+    ContentWebServerTest()
+    {
+        _base = fs::temp_directory_path() / ("podium-web-" + std::to_string(::getpid()) + "-" + std::to_string(++_count));
+        root = _base / "data";
+    }
+};
+
+TEST_F(ContentWebServerTest, AnswersRangesWithTheStatusTable)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> range;
+        int status;
+        std::size_t from;
+        std::size_t count;
+        const char* contentRange;
+    } cases[] = {
+        { "no range", std::nullopt, 200, 0, 1000, nullptr },
+        { "first hundred", "bytes=0-99", 206, 0, 100, "bytes 0-99/1000" },
+        { "open end", "bytes=500-", 206, 500, 500, "bytes 500-999/1000" },
+        { "last byte", "bytes=999-999", 206, 999, 1, "bytes 999-999/1000" },
+        { "end beyond the file", "bytes=900-1500", 200, 0, 1000, nullptr },
+        { "suffix range", "bytes=-100", 200, 0, 1000, nullptr },
+        { "start beyond the file", "bytes=1000-", 200, 0, 1000, nullptr },
+        { "end before start", "bytes=50-10", 200, 0, 1000, nullptr },
+        { "not bytes", "items=0-5", 200, 0, 1000, nullptr },
+        { "garbage numbers", "bytes=x-y", 200, 0, 1000, nullptr },
+    };
+    HttpConnection connection(port); // one keep-alive connection carries every case
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto response = connection.Get("/content/7/clip.mp4", test.range ? "Range: " + *test.range + "\r\n" : "");
+        EXPECT_EQ(response.status, test.status);
+        EXPECT_EQ(response.body, _thousand.substr(test.from, test.count));
+        EXPECT_EQ(response.headers["Content-Length"], std::to_string(test.count));
+        EXPECT_EQ(response.headers["Content-Type"], "application/octet-stream");
+        EXPECT_EQ(response.headers["Accept-Ranges"], "bytes");
+        if (test.contentRange)
+            EXPECT_EQ(response.headers["Content-Range"], test.contentRange);
+        else
+            EXPECT_FALSE(response.headers.contains("Content-Range"));
+    }
+}
+
+TEST_F(ContentWebServerTest, RefusesEveryPathThatLeavesTheDataDirectory)
+{
+    fs::create_symlink(_base / "outside.txt", root / "content" / "escape.txt");
+    fs::create_symlink(root / "content" / "7" / "clip.mp4", root / "content" / "alias.mp4");
+    fs::create_directories(root / "content" / "empty-dir");
+    const struct {
+        const char* name;
+        const char* target;
+        int status;
+    } cases[] = {
+        { "plain file", "/content/7/clip.mp4", 200 },
+        { "percent-encoded name", "/content/7/cl%69p.mp4", 200 },
+        { "link that stays inside", "/content/alias.mp4", 200 },
+        { "missing file", "/content/7/none.mp4", 404 },
+        { "dot dot out", "/../outside.txt", 404 },
+        { "dot dot inside then out", "/content/../../outside.txt", 404 },
+        { "encoded dot dot", "/%2e%2e/outside.txt", 404 },
+        { "encoded slash", "/..%2foutside.txt", 404 },
+        { "sibling with a longer name", "/../data2/f.txt", 404 },
+        { "link that leads out", "/content/escape.txt", 404 },
+        { "absolute path", "//etc/passwd", 404 },
+        { "encoded NUL", "/content/7/clip.mp4%00.txt", 404 },
+        { "bad escape", "/content/%zz", 404 },
+        { "a directory", "/content/empty-dir", 404 },
+        { "the data directory itself", "/", 404 },
+    };
+    HttpConnection connection(port);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto response = connection.Get(test.target);
+        EXPECT_EQ(response.status, test.status);
+        if (test.status == 404)
+            EXPECT_EQ(response.body, "");
+    }
+}
+
+TEST_F(ContentWebServerTest, FindsNoFileWhenTheHostCarriesNoPort)
+{
+    HttpConnection connection(port);
+    EXPECT_EQ(connection.Get("/content/7/clip.mp4", "", "127.0.0.1").status, 404);
+    EXPECT_EQ(connection.Get("/content/7/clip.mp4").status, 200);
+}
+
+TEST_F(ContentWebServerTest, AnswersFiveHundredWhenTheFileCannotBeRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const auto locked = root / "content" / "7" / "locked.bin";
+    Write(locked, "x");
+    fs::permissions(locked, fs::perms::none);
+    HttpConnection connection(port);
+    EXPECT_EQ(connection.Get("/content/7/locked.bin").status, 500);
+    EXPECT_TRUE(log.Contains("[ContentWebServer] Response error:"));
+}
+
+TEST_F(ContentWebServerTest, StreamsLargeFilesAndStopsWithAnIdleConnectionOpen)
+{
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t index = 0; index < large.size(); ++index)
+        large[index] = static_cast<char>(index * 7 % 251);
+    Write(root / "content" / "7" / "large.bin", large);
+    HttpConnection connection(port);
+    EXPECT_EQ(connection.Get("/content/7/large.bin").body, large);
+    const auto tail = connection.Get("/content/7/large.bin", "Range: bytes=3145728-\r\n");
+    EXPECT_EQ(tail.status, 206);
+    EXPECT_EQ(tail.body, large.substr(3145728));
+    ContentWebServer::Stop();
+    EXPECT_TRUE(connection.ClosedByServer());
+    EXPECT_FALSE(ContentWebServer::isRunning());
+    EXPECT_TRUE(log.Contains("[ContentWebServer] Stopped"));
+}
+
+TEST(ContentWebServerParts, ReadTheRequestPathAfterThePort)
+{
+    EXPECT_EQ(ContentWebServer::RequestPath("http://10.0.0.2:8080/content/a.mp4", 8080), "content/a.mp4");
+    EXPECT_EQ(ContentWebServer::RequestPath("http://10.0.0.2:8080///a?x=1", 8080), "a?x=1");
+    EXPECT_EQ(ContentWebServer::RequestPath("http://10.0.0.2/a", 8080), std::nullopt);
+}
+
+} // namespace
+} // namespace podium
