@@ -1,0 +1,28 @@
+#include "content/PlaylistContentItem.h"
+
+#include "content/CatalogueReader.h"
+
+namespace podium {
+
+Json PlaylistContentItem::ToJson(const IgnorePropertiesResolver* resolver) const
+{
+    JsonRecordWriter record(resolver);
+    record.Add("id", id)
+        .Add("playlist_id", playlistId)
+        .Add("visual_id", visualId)
+        .Add("audio_id", audioId)
+        .Add("sort_order", sortOrder);
+    return record.Take();
+}
+
+std::string PlaylistContentItem::Serialize() const
+{
+    return ToJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::shared_ptr<PlaylistContentItem> PlaylistContentItem::Deserialize(std::string_view json)
+{
+    return CatalogueReader::ReadPlaylistContentItem(json);
+}
+
+} // namespace podium

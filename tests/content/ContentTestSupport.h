@@ -1,0 +1,156 @@
+#pragma once
+
+// Helpers of the content model's tests: a temporary data directory for the cache, an in-memory
+// catalogue that answers lookups by id as the stores will, and a recorder of Events::Message.
+
+#include "content/Cache.h"
+#include "content/ContentItem.h"
+#include "content/ContentResolver.h"
+#include "content/Playlist.h"
+#include "foundation/Events.h"
+#include "foundation/ISmartEventInstanceHandler.h"
+#include "foundation/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace podium::testing {
+
+// A fresh data directory per test, installed as the cache's root and removed at the end.
+class TempCacheDir {
+public:
+    TempCacheDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "podium-cache-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        _root = pattern;
+        Cache::SetDataPath(_root);
+        Cache::Init();
+    }
+    ~TempCacheDir()
+    {
+        Cache::ResetForTesting();
+        std::error_code error;
+        std::filesystem::permissions(_root, std::filesystem::perms::owner_all, error);
+        std::filesystem::remove_all(_root, error);
+    }
+    TempCacheDir(const TempCacheDir&) = delete;
+    TempCacheDir& operator=(const TempCacheDir&) = delete;
+
+    const std::filesystem::path& root() const { return _root; }
+    std::filesystem::path content() const { return _root / Cache::CONTENT_DIR; }
+
+    // Writes `size` bytes at `uri` under the content directory.
+    std::filesystem::path WriteFile(const std::string& uri, int64_t size) const
+    {
+        return WriteText(uri, std::string(static_cast<size_t>(size), 'x'));
+    }
+    std::filesystem::path WriteText(const std::string& uri, const std::string& text) const
+    {
+        const auto target = content() / uri;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << text;
+        return target;
+    }
+
+private:
+    std::filesystem::path _root;
+};
+
+// The stores' lookups over lists the test fills; installed for its lifetime.
+class TestCatalogue : public ContentResolver {
+public:
+    TestCatalogue() { ContentResolver::SetCurrent(this); }
+    ~TestCatalogue() override { ContentResolver::SetCurrent(nullptr); }
+    TestCatalogue(const TestCatalogue&) = delete;
+    TestCatalogue& operator=(const TestCatalogue&) = delete;
+
+    std::shared_ptr<ContentItem> Add(std::shared_ptr<ContentItem> item)
+    {
+        items.push_back(item);
+        ++_contentGeneration;
+        return item;
+    }
+    std::shared_ptr<ContentItem> AddImage(int32_t id, const std::string& uri, int64_t size)
+    {
+        auto item = std::make_shared<ContentItem>(ContentType::Image);
+        item->id = id;
+        item->image()->file = { uri, size };
+        item->image()->thumbnail = { uri + ".thumb", 1 };
+        return Add(item);
+    }
+    // Replaces the whole list, as a reload does.
+    void Replace(std::vector<std::shared_ptr<ContentItem>> list)
+    {
+        items = std::move(list);
+        ++_contentGeneration;
+    }
+
+    std::shared_ptr<ContentItem> FindItem(int32_t id) override
+    {
+        ++lookups;
+        if (id == 0)
+            return nullptr;
+        for (const auto& item : items) {
+            if (item->id == id)
+                return item;
+        }
+        return nullptr;
+    }
+    bool HasItem(int32_t id) override
+    {
+        for (const auto& item : items) {
+            if (item->id == id)
+                return true;
+        }
+        return false;
+    }
+    std::shared_ptr<Playlist> FindPlaylist(int32_t id) override
+    {
+        for (const auto& playlist : playlists) {
+            if (playlist->id == id)
+                return playlist;
+        }
+        return nullptr;
+    }
+    uint64_t contentGeneration() const override { return _contentGeneration; }
+    uint64_t playlistGeneration() const override { return _playlistGeneration; }
+    void BumpPlaylists() { ++_playlistGeneration; }
+
+    std::vector<std::shared_ptr<ContentItem>> items;
+    std::vector<std::shared_ptr<Playlist>> playlists;
+    int lookups { 0 };
+
+private:
+    uint64_t _contentGeneration { 1 };
+    uint64_t _playlistGeneration { 1 };
+};
+
+// Records the texts sent on Events::Message while it lives.
+class MessageRecorder : public ISmartEventInstanceHandler {
+public:
+    MessageRecorder()
+    {
+        Events::Message().Listen(*this, [this](const std::string& text) { messages.push_back(text); });
+    }
+    ~MessageRecorder() { _hook.Invoke(*this); }
+
+    int32_t instanceID() const override { return 0x5eed; }
+    DestroyInstanceHook& onDestroyInstance() override { return _hook; }
+    void setOnDestroyInstance(DestroyInstanceHook hook) override { _hook = std::move(hook); }
+    std::weak_ptr<const void> SubscriberLiveness() const override { return _alive; }
+
+    std::vector<std::string> messages;
+
+private:
+    DestroyInstanceHook _hook;
+    std::shared_ptr<const void> _alive = std::make_shared<int>(0);
+};
+
+} // namespace podium::testing
