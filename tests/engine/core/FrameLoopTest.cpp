@@ -181,3 +181,25 @@ TEST(FrameLoopPause, ResumeNoticeComesAfterTheBeginHooksAndBeforeTheInbox)
     app.StepFrame();
     EXPECT_THAT(journal.entries, ElementsAre("hook", "p:resume", "inbox", "p:update", "p:late"));
 }
+
+TEST(EngineRun, RunsFramesUntilQuitAndIdlesWhilePaused)
+{
+    HeadlessApp app;
+    app.engine().setTargetFrameRate(1000);
+    int32_t idlePasses = 0;
+    app.engine().AddIdleHook([&] {
+        // The window comes back after a few idle passes.
+        if (++idlePasses == 3)
+            FrameLoop::Resume();
+    });
+    FrameLoop::AddPhaseHook(Phase::Finish, [&app] {
+        if (engine::Time::frameCount() == 2)
+            FrameLoop::Pause();
+        if (engine::Time::frameCount() == 4)
+            app.engine().Quit();
+    });
+    app.engine().Run();
+    EXPECT_EQ(engine::Time::frameCount(), 4);
+    EXPECT_EQ(idlePasses, 3);
+    EXPECT_TRUE(app.engine().quitRequested());
+}
