@@ -1,7 +1,7 @@
 #include "link/ContentWebServer.h"
 
-#include "content/Cache.h"
 #include "LinkTestSupport.h"
+#include "content/Cache.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ public:
         _socket.Connect(port);
     }
 
-    Response Get(const std::string& target, const std::string& extraHeaders = {}, std::optional<std::string> host = {})
+    Response Get(
+        const std::string& target, const std::string& extraHeaders = {}, std::optional<std::string> host = {})
     {
         const std::string hostHeader = host ? *host : "127.0.0.1:" + std::to_string(_port);
         _socket.Write("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\n" + extraHeaders + "\r\n");
@@ -103,7 +104,8 @@ protected:
 public:
     ContentWebServerTest()
     {
-        _base = fs::temp_directory_path() / ("podium-web-" + std::to_string(::getpid()) + "-" + std::to_string(++_count));
+        _base = fs::temp_directory_path()
+            / ("podium-web-" + std::to_string(::getpid()) + "-" + std::to_string(++_count));
         root = _base / "data";
     }
 };
@@ -132,7 +134,8 @@ TEST_F(ContentWebServerTest, AnswersRangesWithTheStatusTable)
     HttpConnection connection(port); // one keep-alive connection carries every case
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto response = connection.Get("/content/7/clip.mp4", test.range ? "Range: " + *test.range + "\r\n" : "");
+        const auto response
+            = connection.Get("/content/7/clip.mp4", test.range ? "Range: " + *test.range + "\r\n" : "");
         EXPECT_EQ(response.status, test.status);
         EXPECT_EQ(response.body, _thousand.substr(test.from, test.count));
         EXPECT_EQ(response.headers["Content-Length"], std::to_string(test.count));

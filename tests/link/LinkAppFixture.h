@@ -1,0 +1,81 @@
+#pragma once
+
+#include "LinkTestSupport.h"
+#include "engine/core/Scene.h"
+#include "engine/testing/HeadlessApp.h"
+#include "foundation/DelayedCall.h"
+#include "foundation/Events.h"
+#include "foundation/ThreadDispatcher.h"
+#include "link/ServerIpBroadcaster.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace podium::testing {
+
+// The headless engine with the dispatcher installed the way start-up installs it, for tests whose
+// link threads hand work to the main thread. Frames are stepped while real sockets do their work.
+class LinkAppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStatics();
+        app = std::make_unique<engine::testing::HeadlessApp>();
+        ThreadDispatcher::RegisterStartupHook(app->engine());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ResetStatics();
+    }
+
+    // Steps frames until the condition holds; fails the test when it has not after the bound.
+    bool PumpUntil(
+        const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "condition not met within the bound";
+                return false;
+            }
+            app->StepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Steps frames for a while of real time, for checks that something does not happen.
+    void PumpFor(std::chrono::milliseconds duration)
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until) {
+            app->StepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::unique_ptr<engine::testing::HeadlessApp> app;
+
+private:
+    static void ResetStatics()
+    {
+        ServerIpBroadcaster::ResetForTesting();
+        ThreadDispatcher::ResetForTesting();
+        DelayedCall::ResetForTesting();
+        Events::ResetForTesting();
+    }
+};
+
+// A free UDP port on loopback (nothing else on this machine is expected to take it meanwhile).
+inline int32_t FreeUdpPort()
+{
+    asio::io_context context;
+    asio::ip::udp::socket socket(context, { asio::ip::make_address("127.0.0.1"), 0 });
+    return socket.local_endpoint().port();
+}
+
+} // namespace podium::testing
