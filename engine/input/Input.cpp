@@ -9,7 +9,6 @@
 #include <bitset>
 #include <optional>
 #include <set>
-#include <variant>
 
 namespace engine {
 
@@ -18,29 +17,56 @@ namespace {
 constexpr size_t KeyCount = static_cast<size_t>(Key::Count);
 constexpr size_t ButtonCount = 3;
 
-struct KeyEvent {
-    Key key;
-    ButtonAction action;
-};
-struct ButtonEvent {
-    MouseButton button;
-    ButtonAction action;
-};
-struct MoveEvent {
-    Vec2 position;
-};
-struct TouchEvent {
-    int32_t fingerId;
-    TouchPhase phase;
-    Vec2 position;
-};
-struct WheelEvent {
-    Vec2 steps;
-};
-struct TextEvent {
+// One queued platform event; `kind` says which fields mean something.
+struct RawEvent {
+    enum class Kind { Key, Button, Move, Touch, Wheel, Text };
+    Kind kind { Kind::Key };
+    Key key { Key::Unknown };
+    MouseButton button { MouseButton::Left };
+    ButtonAction action { ButtonAction::Down };
+    int32_t fingerId { 0 };
+    TouchPhase phase { TouchPhase::Down };
+    Vec2 position; // mouse or touch position; wheel steps
     std::string text;
+
+    static RawEvent OfKey(Key key, ButtonAction action)
+    {
+        RawEvent event;
+        event.kind = Kind::Key;
+        event.key = key;
+        event.action = action;
+        return event;
+    }
+    static RawEvent OfButton(MouseButton button, ButtonAction action)
+    {
+        RawEvent event;
+        event.kind = Kind::Button;
+        event.button = button;
+        event.action = action;
+        return event;
+    }
+    static RawEvent OfPosition(Kind kind, Vec2 position)
+    {
+        RawEvent event;
+        event.kind = kind;
+        event.position = position;
+        return event;
+    }
+    static RawEvent OfTouch(int32_t fingerId, TouchPhase phase, Vec2 position)
+    {
+        RawEvent event = OfPosition(Kind::Touch, position);
+        event.fingerId = fingerId;
+        event.phase = phase;
+        return event;
+    }
+    static RawEvent OfText(std::string_view text)
+    {
+        RawEvent event;
+        event.kind = Kind::Text;
+        event.text = text;
+        return event;
+    }
 };
-using RawEvent = std::variant<KeyEvent, ButtonEvent, MoveEvent, TouchEvent, WheelEvent, TextEvent>;
 
 // Held, pressed and released flags of a set of buttons, with the latch rule in one place.
 template <size_t Size> struct ButtonSet {
@@ -108,7 +134,7 @@ Touch* FindTouch(std::vector<Touch>& touches, int32_t fingerId)
 
 // Applies one touch event; false when it would be the finger's second transition this frame and so
 // must wait for the next one.
-bool ApplyTouch(std::vector<Touch>& touches, const TouchEvent& event)
+bool ApplyTouch(std::vector<Touch>& touches, const RawEvent& event)
 {
     Touch* touch = FindTouch(touches, event.fingerId);
     switch (event.phase) {
@@ -148,15 +174,15 @@ void LetGoOfEverything(InputState& state)
 {
     for (size_t index = 0; index < KeyCount; ++index) {
         if (state.keys.held[index])
-            state.queue.push_back(KeyEvent { static_cast<Key>(index), ButtonAction::Up });
+            state.queue.push_back(RawEvent::OfKey(static_cast<Key>(index), ButtonAction::Up));
     }
     for (size_t index = 0; index < ButtonCount; ++index) {
         if (state.buttons.held[index])
-            state.queue.push_back(ButtonEvent { static_cast<MouseButton>(index), ButtonAction::Up });
+            state.queue.push_back(RawEvent::OfButton(static_cast<MouseButton>(index), ButtonAction::Up));
     }
     for (const auto& touch : state.touches) {
         if (touch.phase != TouchPhase::Up)
-            state.queue.push_back(TouchEvent { touch.fingerId, TouchPhase::Up, touch.position });
+            state.queue.push_back(RawEvent::OfTouch(touch.fingerId, TouchPhase::Up, touch.position));
     }
 }
 
@@ -262,29 +288,29 @@ Vec2 Input::pointerPosition()
 
 void Input::QueueKey(Key key, ButtonAction action)
 {
-    State().queue.push_back(KeyEvent { key, action });
+    State().queue.push_back(RawEvent::OfKey(key, action));
 }
 void Input::QueueMouseButton(MouseButton button, ButtonAction action)
 {
-    State().queue.push_back(ButtonEvent { button, action });
+    State().queue.push_back(RawEvent::OfButton(button, action));
 }
 void Input::QueueMouseMove(Vec2 position)
 {
-    State().queue.push_back(MoveEvent { position });
+    State().queue.push_back(RawEvent::OfPosition(RawEvent::Kind::Move, position));
 }
 void Input::QueueTouch(int32_t fingerId, TouchPhase phase, Vec2 position)
 {
     if (phase != TouchPhase::Held)
-        State().queue.push_back(TouchEvent { fingerId, phase, position });
+        State().queue.push_back(RawEvent::OfTouch(fingerId, phase, position));
 }
 void Input::QueueWheel(Vec2 steps)
 {
-    State().queue.push_back(WheelEvent { steps });
+    State().queue.push_back(RawEvent::OfPosition(RawEvent::Kind::Wheel, steps));
 }
 void Input::QueueText(std::string_view utf8)
 {
     if (!utf8.empty())
-        State().queue.push_back(TextEvent { std::string(utf8) });
+        State().queue.push_back(RawEvent::OfText(utf8));
 }
 
 void Input::Install()
@@ -331,21 +357,28 @@ void Input::BeginFrame()
     // Once one event of a finger waits, the later ones wait behind it to keep their order.
     std::set<int32_t> waitingFingers;
     for (auto& event : events) {
-        if (const auto* key = std::get_if<KeyEvent>(&event)) {
-            state.keys.Apply(IndexOf(key->key), key->action);
-        } else if (const auto* button = std::get_if<ButtonEvent>(&event)) {
-            state.buttons.Apply(IndexOf(button->button), button->action);
-        } else if (const auto* move = std::get_if<MoveEvent>(&event)) {
-            state.mousePosition = move->position;
-        } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
-            state.wheel += wheel->steps;
-        } else if (auto* typed = std::get_if<TextEvent>(&event)) {
-            state.text += typed->text;
-        } else if (const auto* touch = std::get_if<TouchEvent>(&event)) {
-            if (waitingFingers.contains(touch->fingerId) || !ApplyTouch(state.touches, *touch)) {
-                waitingFingers.insert(touch->fingerId);
+        switch (event.kind) {
+        case RawEvent::Kind::Key:
+            state.keys.Apply(IndexOf(event.key), event.action);
+            break;
+        case RawEvent::Kind::Button:
+            state.buttons.Apply(IndexOf(event.button), event.action);
+            break;
+        case RawEvent::Kind::Move:
+            state.mousePosition = event.position;
+            break;
+        case RawEvent::Kind::Wheel:
+            state.wheel += event.position;
+            break;
+        case RawEvent::Kind::Text:
+            state.text += event.text;
+            break;
+        case RawEvent::Kind::Touch:
+            if (waitingFingers.contains(event.fingerId) || !ApplyTouch(state.touches, event)) {
+                waitingFingers.insert(event.fingerId);
                 deferred.push_back(std::move(event));
             }
+            break;
         }
     }
     state.mouseDelta = state.mousePosition - lastMouse;
