@@ -85,8 +85,8 @@ RoutineHandle Component::StartRoutine(Routine routine)
     if (!routine.valid())
         return {};
     if (!IsAlive() || _destroying || !_object || !_object->activeInHierarchy()) {
-        LogSink::Error("[Routine] " + TypeName() + " cannot start a routine while its object "
-            + (_object ? _object->name() : std::string("(none)")) + " is inactive");
+        LogSink::Error("[Routine] " + TypeName() + " cannot start a routine: its object "
+            + (_object ? _object->name() : std::string("(none)")) + " is inactive or being destroyed");
         return {};
     }
     auto& world = detail::TheWorld();

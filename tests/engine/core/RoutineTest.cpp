@@ -94,6 +94,17 @@ public:
         throw std::runtime_error("routine broke");
     }
 
+    engine::Routine DestroysItsHost()
+    {
+        co_await engine::WaitFrames(1);
+        Mark("destroying");
+        engine::DestroyImmediate(sceneObject());
+        // Runs on to the next wait, which is where the routine's frame is torn down.
+        Mark("after");
+        co_await engine::WaitFrames(1);
+        Mark("never");
+    }
+
     engine::Routine UntilFlag(bool* flag)
     {
         co_await engine::WaitFor([flag] { return *flag; });
@@ -318,4 +329,28 @@ TEST(RoutineWaitFor, TestsThePredicateFromTheNextFrameOn)
     flag = true;
     app.StepFrame();
     EXPECT_THAT(journal.entries, ElementsAre("flag@5:Routines"));
+}
+
+TEST(RoutineStop, RoutineThatDestroysItsOwnHostEndsAtItsNextWait)
+{
+    Journal journal;
+    HeadlessApp app;
+    Host& host = MakeHost(app, journal);
+    host.StartRoutine(host.DestroysItsHost());
+    app.RunFrames(3);
+    EXPECT_THAT(journal.entries, ElementsAre("destroying@1:Routines", "after@1:Routines"));
+}
+
+TEST(RoutineStart, HostBeingDestroyedRefusesNewRoutines)
+{
+    Journal journal;
+    HeadlessApp app;
+    Host& host = MakeHost(app, journal);
+    auto& probe = host.sceneObject().AddComponent<probe::Probe>(journal, "p");
+    bool refused = false;
+    probe.onDestroy = [&] { refused = !host.StartRoutine(host.ForeverEachFrame()).valid(); };
+    engine::DestroyImmediate(host.sceneObject());
+    EXPECT_TRUE(refused);
+    app.RunFrames(2);
+    EXPECT_TRUE(journal.With("tick").empty());
 }
