@@ -134,17 +134,18 @@ TEST_F(ContentWebServerTest, AnswersRangesWithTheStatusTable)
     HttpConnection connection(port); // one keep-alive connection carries every case
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto response
+        auto response
             = connection.Get("/content/7/clip.mp4", test.range ? "Range: " + *test.range + "\r\n" : "");
         EXPECT_EQ(response.status, test.status);
         EXPECT_EQ(response.body, _thousand.substr(test.from, test.count));
         EXPECT_EQ(response.headers["Content-Length"], std::to_string(test.count));
         EXPECT_EQ(response.headers["Content-Type"], "application/octet-stream");
         EXPECT_EQ(response.headers["Accept-Ranges"], "bytes");
-        if (test.contentRange)
+        if (test.contentRange) {
             EXPECT_EQ(response.headers["Content-Range"], test.contentRange);
-        else
+        } else {
             EXPECT_FALSE(response.headers.contains("Content-Range"));
+        }
     }
 }
 
@@ -179,8 +180,9 @@ TEST_F(ContentWebServerTest, RefusesEveryPathThatLeavesTheDataDirectory)
         SCOPED_TRACE(test.name);
         const auto response = connection.Get(test.target);
         EXPECT_EQ(response.status, test.status);
-        if (test.status == 404)
+        if (test.status == 404) {
             EXPECT_EQ(response.body, "");
+        }
     }
 }
 
