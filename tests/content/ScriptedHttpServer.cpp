@@ -196,6 +196,10 @@ void ScriptedHttpServer::Exchange(int connection)
             _changed.notify_all();
         }
         const ScriptedReply reply = _script(request, index);
+        if (reply.waitForRelease) {
+            std::unique_lock lock(_mutex);
+            _changed.wait(lock, [this] { return _released || _stopping.load(); });
+        }
         const size_t count = std::min(reply.cutAfter, reply.bytes.size());
         SendAll(connection, reply.bytes.data(), count);
         if (reply.hold) {

@@ -36,6 +36,8 @@ struct ScriptedReply {
     size_t cutAfter = SIZE_MAX;
     // After sending (the cut part of) the answer, keep the connection open until Release() or the end.
     bool hold = false;
+    // Send nothing until Release() (or the end), then the answer: a server that is slow to start.
+    bool waitForRelease = false;
 
     // A complete answer with Content-Length and the given extra header lines ("Name: value\r\n").
     static ScriptedReply Make(

@@ -1,0 +1,26 @@
+#include "content/Initializer.h"
+
+#include "content/Cache.h"
+#include "content/ContentServer.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Screen.h"
+#include "foundation/Log.h"
+
+namespace podium {
+
+void Initializer::OnCreate()
+{
+    if (auto* engine = engine::Engine::instance())
+        engine->setTargetFrameRate(TargetFrameRate);
+    engine::Screen::setSleepTimeout(engine::Screen::NeverSleep);
+    Log::setLevel(Log::Level::Debug);
+    // A failure here is the engine's to report: the steps above have run either way.
+    Cache::Init();
+}
+
+void Initializer::OnDestroy()
+{
+    ContentServer::AbortAll();
+}
+
+} // namespace podium

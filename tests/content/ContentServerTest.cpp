@@ -1,0 +1,553 @@
+#include "content/ContentServer.h"
+
+#include "EngineFixture.h"
+#include "ScriptedHttpServer.h"
+#include "TestHandler.h"
+#include "TransferTempDir.h"
+#include "content/Cache.h"
+#include "content/ContentFile.h"
+#include "content/ContentServerRequestExt.h"
+#include "content/HttpRequestThreads.h"
+#include "content/MultipartFormDataStream.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "foundation/Settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace podium {
+namespace {
+
+using testing::RecordedRequest;
+using testing::ScriptedHttpServer;
+using testing::ScriptedReply;
+using Ext = ContentServerRequestExt;
+
+struct Completion {
+    bool success { false };
+    std::string status;
+    std::string data;
+    bool onMainThread { false };
+    int frame { -1 };
+};
+
+// Records what reaches a request's handlers, from whichever thread.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<Completion> completions;
+    std::atomic<int> aborts { 0 };
+    std::atomic<int> starts { 0 };
+    std::atomic<int> progressCalls { 0 };
+    std::vector<std::string> order; // names of completed or aborted requests, in order
+
+    void Attach(
+        const ContentServerRequest::Ptr& request, const std::string& name = "", const int* frame = nullptr)
+    {
+        Ext::OnComplete(
+            request, [this, name, frame](bool success, const std::string& status, const std::string& data) {
+                std::lock_guard lock(mutex);
+                completions.push_back(
+                    { success, status, data, ThreadDispatcher::IsMainThread(), frame ? *frame : -1 });
+                order.push_back(name + (success ? ":ok" : ":fail"));
+            });
+        Ext::OnAbort(request, [this, name] {
+            ++aborts;
+            std::lock_guard lock(mutex);
+            order.push_back(name + ":abort");
+        });
+        Ext::OnStartDownload(request, [this] { ++starts; });
+        Ext::OnProgress(request, [this](int64_t, int64_t, float) { ++progressCalls; });
+    }
+    size_t CompletionCount()
+    {
+        std::lock_guard lock(mutex);
+        return completions.size();
+    }
+    std::vector<std::string> Order()
+    {
+        std::lock_guard lock(mutex);
+        return order;
+    }
+};
+
+std::string Bytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    for (size_t index = 0; index < count; ++index)
+        bytes[index] = static_cast<char>('a' + index % 19);
+    return bytes;
+}
+
+// A file store: "/content/<uri>" from a map, with ranges; uris starting "hold" send part and wait.
+ScriptedReply ServeFiles(const RecordedRequest& request, const std::map<std::string, std::string>& files)
+{
+    const std::string prefix = "/content/";
+    const std::string uri = request.target.substr(prefix.size());
+    auto found = files.find(uri);
+    if (found == files.end())
+        return ScriptedReply::Make(404, "Not Found", "no");
+    auto reply = ScriptedReply::Make(200, "OK", found->second);
+    if (uri.rfind("hold", 0) == 0) {
+        reply.cutAfter = reply.bytes.size() - 10;
+        reply.hold = true;
+    }
+    return reply;
+}
+
+} // namespace
+
+class ContentServerTest : public podium::testing::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        engine::Prefs::ResetForTesting();
+        ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
+        Cache::ResetForTesting();
+        Cache::SetDataPath(_dir.path() / "data");
+        Cache::Init();
+        ContentServer::ResetForTesting();
+        Load([](engine::Scene& scene) { scene.CreateObject("DelayedCall").AddComponent<DelayedCall>(); });
+        Events::Message().Listen(_handler, [this](const std::string& text) { _messages.push_back(text); });
+        Events::NoInternet().Listen(_handler, [this] { _messages.push_back("<NoInternet>"); });
+        Events::UserTokenFailed().Listen(_handler, [this] { _messages.push_back("<UserTokenFailed>"); });
+    }
+    void TearDown() override
+    {
+        ContentServer::ResetForTesting();
+        _handler.Destroy();
+        Cache::ResetForTesting();
+        engine::Prefs::ResetForTesting();
+        Settings::ResetForTesting();
+        EngineFixture::TearDown();
+    }
+
+    void UseServer(const ScriptedHttpServer& server) { Settings::setServerUrl(server.Url("")); }
+
+    // Steps frames until the predicate holds, with a bound in real time (transfers run on their threads).
+    bool Pump(const std::function<bool()>& predicate, std::chrono::seconds bound = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!predicate()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "condition not met in time";
+                return false;
+            }
+            StepFrame();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    // Lets every transfer thread end, so nothing arrives after the test looked.
+    void Drain()
+    {
+        Pump([] { return HttpRequestThreads::RunningCount() == 0; });
+        RunFrames(2);
+    }
+
+    ContentFile File(const std::string& uri, int64_t size) { return ContentFile { uri, size }; }
+
+    podium::testing::TempDir _dir;
+    podium::testing::TestHandler _handler;
+    std::vector<std::string> _messages;
+};
+
+TEST_F(ContentServerTest, LoginCommandPostsItsFieldsInOrderWithoutToken)
+{
+    ScriptedHttpServer server([](auto&, int) {
+        return ScriptedReply::Make(
+            200, "OK", R"({"status":"SUCCESS","data":{"check_id":"c1","call_phone":"+7"}})");
+    });
+    UseServer(server);
+    Recorder recorder;
+    auto request = ContentServer::LoginCallAdd("7-9990000001");
+    recorder.Attach(request, "", &_frames);
+    const int postedAt = frames();
+    EXPECT_EQ(recorder.CompletionCount(), 0u) << "a POST never completes inside the call";
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+
+    const auto& completion = recorder.completions[0];
+    EXPECT_TRUE(completion.success);
+    EXPECT_EQ(completion.status, "SUCCESS");
+    EXPECT_EQ(nlohmann::json::parse(completion.data),
+        nlohmann::json::parse(R"({"check_id":"c1","call_phone":"+7"})"));
+    EXPECT_TRUE(completion.onMainThread);
+    EXPECT_GT(completion.frame, postedAt);
+
+    const RecordedRequest sent = server.Requests().at(0);
+    EXPECT_EQ(sent.target, "/v1/login-call-add.php");
+    const std::regex part("name=\"([a-z]+)\"\r\n\r\n([^\r]*)\r\n");
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (auto match = std::sregex_iterator(sent.body.begin(), sent.body.end(), part);
+         match != std::sregex_iterator(); ++match)
+        fields.emplace_back((*match)[1], (*match)[2]);
+    EXPECT_EQ(fields,
+        (std::vector<std::pair<std::string, std::string>> {
+            { "app", "ZADUVU_VIEWER" }, { "data", R"({"login":"7-9990000001"})" } }));
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    EXPECT_FALSE(_log.Contains("7-9990000001")) << "a login command's data is never logged";
+}
+
+TEST_F(ContentServerTest, CallerFormFieldsGoFirstThenAppAndData)
+{
+    ScriptedHttpServer server(
+        [](auto&, int) { return ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":1})"); });
+    UseServer(server);
+    auto form = std::make_shared<MultipartFormDataStream>();
+    form->AddField("files", "2");
+    Recorder recorder;
+    recorder.Attach(ContentServer::PostRequest("login-get-code", std::string("{}"), form, true));
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+    const std::string body = server.Requests().at(0).body;
+    const auto files = body.find("name=\"files\"");
+    const auto app = body.find("name=\"app\"");
+    const auto data = body.find("name=\"data\"");
+    EXPECT_LT(files, app);
+    EXPECT_LT(app, data);
+    EXPECT_EQ(body.find("name=\"token\""), std::string::npos);
+}
+
+TEST_F(ContentServerTest, ReplyTable)
+{
+    const std::string notJson = "<html><body>Bad gateway</body></html>";
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        bool success;
+        std::string status;
+        std::string data; // "*" for the whole reply
+        std::vector<std::string> messages;
+    };
+    const std::string missingData = R"({"status":"SUCCESS"})";
+    const std::string tokenFailed = R"({"status":"TOKEN_FAILED","data":""})";
+    const std::vector<Case> cases = {
+        { "object data as its JSON text",
+            ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":[1,2]})"), true, "SUCCESS", "[1,2]",
+            {} },
+        { "null data as empty text", ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":null})"),
+            true, "SUCCESS", "", {} },
+        { "bool data as True", ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":true})"), true,
+            "SUCCESS", "True", {} },
+        { "number data as digits", ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":123456})"),
+            true, "SUCCESS", "123456", {} },
+        { "missing data fails with the whole reply", ScriptedReply::Make(200, "OK", missingData), false,
+            "SUCCESS", missingData, { "Ошибка сервера!\n\n" + missingData } },
+        { "not JSON fails as a server error", ScriptedReply::Make(200, "OK", notJson), false, "SERVER_ERROR",
+            notJson, { "Ошибка сервера!\n\n" + notJson } },
+        { "token failure signals first, then its message", ScriptedReply::Make(200, "OK", tokenFailed), false,
+            "TOKEN_FAILED", tokenFailed,
+            { "<UserTokenFailed>", "Сессия устарела, необходимо заново войти в приложение." } },
+        { "login failure is silent",
+            ScriptedReply::Make(200, "OK", R"({"status":"LOGIN_FAILED","data":"x"})"), false, "LOGIN_FAILED",
+            "x", {} },
+        { "not found has its own message",
+            ScriptedReply::Make(200, "OK", R"({"status":"NOT_FOUND","data":"gone"})"), false, "NOT_FOUND",
+            "gone", { "Объект не найден!" } },
+        { "HTTP 500 quotes status and reason",
+            ScriptedReply::Make(500, "Internal Server Error", R"({"status":"SUCCESS","data":1})"), false,
+            "SERVER_ERROR", "HTTP 500: Internal Server Error",
+            { "Ошибка сервера!\n\nHTTP 500: Internal Server Error" } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        _messages.clear();
+        ScriptedHttpServer server([&](auto&, int) { return test.reply; });
+        UseServer(server);
+        Recorder recorder;
+        recorder.Attach(ContentServer::LoginCallCheck("c1", "7-9990000001"));
+        ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+        RunFrames(2);
+        EXPECT_EQ(recorder.completions[0].success, test.success);
+        EXPECT_EQ(recorder.completions[0].status, test.status);
+        EXPECT_EQ(recorder.completions[0].data, test.data);
+        EXPECT_EQ(_messages, test.messages);
+    }
+}
+
+TEST_F(ContentServerTest, UnreachableServerSignalsNoInternet)
+{
+    Settings::setServerUrl("http://127.0.0.1:" + std::to_string(ScriptedHttpServer::UnusedPort()));
+    Recorder recorder;
+    recorder.Attach(ContentServer::LoginCallAdd("7-9990000001"));
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+    RunFrames(2);
+    EXPECT_EQ(recorder.completions[0].status, "SERVER_ERROR");
+    EXPECT_EQ(recorder.completions[0].data, "An error occurred while sending the request");
+    EXPECT_EQ(_messages,
+        (std::vector<std::string> {
+            "<NoInternet>", "Ошибка подключения к серверу!\nПроверьте наличие Интернета." }));
+}
+
+TEST_F(ContentServerTest, TokenCommandWithoutAccountThrowsAndListsNothing)
+{
+    Settings::setServerUrl("http://127.0.0.1:1");
+    EXPECT_THROW(ContentServer::GetTags(), std::logic_error);
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+}
+
+TEST_F(ContentServerTest, AbortedPostNeverCompletes)
+{
+    ScriptedHttpServer server([](auto&, int) {
+        auto reply = ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":1})");
+        reply.hold = true;
+        return reply;
+    });
+    UseServer(server);
+    Recorder recorder;
+    auto request = ContentServer::LoginCallAdd("7-9990000001");
+    recorder.Attach(request);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    ContentServer::AbortAll();
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    EXPECT_EQ(recorder.aborts.load(), 1);
+    server.Release();
+    Drain();
+    EXPECT_EQ(recorder.CompletionCount(), 0u);
+}
+
+TEST_F(ContentServerTest, CachedFileCompletesNextFrameOnTheMainThreadUnlisted)
+{
+    ScriptedHttpServer server([](auto&, int) { return ScriptedReply::Make(404, "Not Found", ""); });
+    UseServer(server);
+    _dir.WriteFile("data/content/item-1/a.bin", "0123456789");
+    Recorder recorder;
+    auto request = ContentServer::DownloadFile(File("item-1/a.bin", 10), true, true);
+    recorder.Attach(request, "", &_frames);
+    const int calledAt = frames();
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    ContentServer::AbortAll(); // cannot reach it
+    StepFrame();
+    ASSERT_EQ(recorder.CompletionCount(), 1u);
+    EXPECT_TRUE(recorder.completions[0].success);
+    EXPECT_TRUE(recorder.completions[0].onMainThread);
+    EXPECT_EQ(recorder.completions[0].frame, calledAt);
+    EXPECT_EQ(recorder.starts.load(), 0);
+    EXPECT_EQ(recorder.progressCalls.load(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ContentServerTest, WrongSizeIsDownloadedAgainIntoTheCache)
+{
+    const std::string body = Bytes(5000);
+    ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        return ServeFiles(request, { { "item-1/a.bin", body } });
+    });
+    UseServer(server);
+    _dir.WriteFile("data/content/item-1/a.bin", "stale");
+    Recorder recorder;
+    recorder.Attach(ContentServer::DownloadFile(File("item-1/a.bin", 5000), true, false));
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+    EXPECT_TRUE(recorder.completions[0].success);
+    EXPECT_FALSE(recorder.completions[0].onMainThread) << "a download completes on its worker thread";
+    EXPECT_EQ(podium::testing::TempDir::Read(_dir.File("data/content/item-1/a.bin")), body);
+    EXPECT_GE(recorder.starts.load(), 1);
+    Drain();
+}
+
+TEST_F(ContentServerTest, EmptyAndEscapingUrisCompleteNextFrameWithoutARequest)
+{
+    ScriptedHttpServer server([](const RecordedRequest& request, int) {
+        return ServeFiles(request, { { "hold/a.bin", Bytes(1000) } });
+    });
+    UseServer(server);
+    Recorder running;
+    running.Attach(ContentServer::DownloadFile(File("hold/a.bin", 1000), false, true));
+    ASSERT_TRUE(server.WaitForRequests(1));
+
+    Recorder empty;
+    Recorder escaping;
+    empty.Attach(ContentServer::DownloadFile(File("", 10), true, true));
+    escaping.Attach(ContentServer::DownloadFile(File("../outside.bin", 10), true, true));
+    EXPECT_EQ(empty.CompletionCount() + escaping.CompletionCount(), 0u);
+    StepFrame();
+    ASSERT_EQ(empty.CompletionCount(), 1u);
+    ASSERT_EQ(escaping.CompletionCount(), 1u);
+    EXPECT_TRUE(empty.completions[0].success);
+    EXPECT_FALSE(escaping.completions[0].success);
+    EXPECT_EQ(running.aborts.load(), 0) << "a refused path does not abort the other downloads";
+    EXPECT_EQ(ContentServer::RequestsForTesting().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(_dir.File("data/outside.bin")));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    server.Release();
+    ContentServer::AbortAll();
+    Drain();
+}
+
+TEST_F(ContentServerTest, SequentialDownloadsRunOneAtATimeInOrder)
+{
+    std::map<std::string, std::string> files { { "s/a.bin", Bytes(3000) }, { "s/b.bin", Bytes(4000) },
+        { "s/c.bin", Bytes(5000) } };
+    ScriptedHttpServer server(
+        [&](const RecordedRequest& request, int) { return ServeFiles(request, files); });
+    UseServer(server);
+    Recorder recorder;
+    recorder.Attach(ContentServer::DownloadFile(File("s/a.bin", 3000), true, true), "A");
+    recorder.Attach(ContentServer::DownloadFile(File("s/b.bin", 4000), true, true), "B");
+    recorder.Attach(ContentServer::DownloadFile(File("s/c.bin", 5000), true, true), "C");
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 3; }));
+    EXPECT_EQ(recorder.Order(), (std::vector<std::string> { "A:ok", "B:ok", "C:ok" }));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].target, "/content/s/a.bin");
+    EXPECT_EQ(requests[1].target, "/content/s/b.bin");
+    EXPECT_EQ(requests[2].target, "/content/s/c.bin");
+    Drain();
+}
+
+TEST_F(ContentServerTest, AFailingDownloadAbortsTheOthersAndShowsItsFailureOnce)
+{
+    ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        return ServeFiles(request, { { "hold/image.jpg", Bytes(2000) } });
+    });
+    UseServer(server);
+    Recorder recorder;
+    recorder.Attach(ContentServer::DownloadFile(File("hold/image.jpg", 2000), false, true), "image");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    recorder.Attach(ContentServer::DownloadFile(File("f/a.bin", 10), true, true), "A");
+    recorder.Attach(ContentServer::DownloadFile(File("f/b.bin", 10), true, true), "B");
+    recorder.Attach(ContentServer::DownloadFile(File("f/c.bin", 10), true, true), "C");
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1 && recorder.aborts.load() == 3; }));
+    RunFrames(2);
+    EXPECT_THAT(
+        recorder.Order(), ::testing::UnorderedElementsAre("image:abort", "B:abort", "C:abort", "A:fail"));
+    EXPECT_EQ(recorder.completions[0].status, "SERVER_ERROR");
+    EXPECT_EQ(recorder.completions[0].data, "NotFound");
+    EXPECT_EQ(_messages, (std::vector<std::string> { "Ошибка сервера!\n\nNotFound" }));
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    server.Release();
+    Drain();
+    EXPECT_EQ(recorder.CompletionCount(), 1u);
+}
+
+TEST_F(ContentServerTest, JoinedCallersEachHearOnceAndAbortOnlyTheirOwnPart)
+{
+    const std::string body = Bytes(3000);
+    ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        auto reply = ServeFiles(request, { { "j/a.bin", body } });
+        reply.waitForRelease = true; // the joins happen while the transfer is listed
+        return reply;
+    });
+    UseServer(server);
+    int playlistRow = 0;
+    int player = 0;
+    int thumbnail = 0;
+    Recorder rowRecorder;
+    Recorder playerRecorder;
+    Recorder thumbRecorder;
+    auto row = ContentServer::DownloadFile(File("j/a.bin", 3000), true, true);
+    Ext::SetId(row, &playlistRow);
+    rowRecorder.Attach(row);
+    auto joined = ContentServer::DownloadFile(File("j/a.bin", 3000), true, true);
+    Ext::SetId(joined, &player);
+    playerRecorder.Attach(joined);
+    auto third = ContentServer::DownloadFile(File("j/a.bin", 3000), false, false);
+    Ext::SetId(third, &thumbnail);
+    thumbRecorder.Attach(third);
+    EXPECT_EQ(ContentServer::RequestsForTesting().size(), 1u) << "one transfer for the three callers";
+
+    ContentServer::AbortRequest(&player); // the player closes: the row's download goes on
+    EXPECT_EQ(playerRecorder.aborts.load(), 1);
+    EXPECT_EQ(rowRecorder.aborts.load(), 0);
+    server.Release();
+    ASSERT_TRUE(
+        Pump([&] { return rowRecorder.CompletionCount() == 1 && thumbRecorder.CompletionCount() == 1; }));
+    EXPECT_TRUE(rowRecorder.completions[0].success);
+    EXPECT_TRUE(thumbRecorder.completions[0].success);
+    EXPECT_EQ(playerRecorder.CompletionCount(), 0u);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    Drain();
+}
+
+TEST_F(ContentServerTest, AbortByEveryOwnerOfAJoinedDownloadStopsIt)
+{
+    ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        auto reply = ServeFiles(request, { { "j/a.bin", Bytes(100) } });
+        reply.waitForRelease = true;
+        return reply;
+    });
+    UseServer(server);
+    int first = 0;
+    int second = 0;
+    Recorder recorder;
+    auto a = ContentServer::DownloadFile(File("j/a.bin", 100), true, true);
+    Ext::SetId(a, &first);
+    recorder.Attach(a, "first");
+    auto b = ContentServer::DownloadFile(File("j/a.bin", 100), true, true);
+    Ext::SetId(b, &second);
+    recorder.Attach(b, "second");
+    ContentServer::AbortRequest(&first);
+    EXPECT_EQ(ContentServer::RequestsForTesting().size(), 1u);
+    ContentServer::AbortRequest(&second);
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    EXPECT_EQ(recorder.Order(), (std::vector<std::string> { "first:abort", "second:abort" }));
+    server.Release();
+    Drain();
+    EXPECT_EQ(recorder.CompletionCount(), 0u);
+}
+
+TEST_F(ContentServerTest, AbortByTheLastOwnerStopsTheTransferAndAdvancesTheQueue)
+{
+    std::map<std::string, std::string> files { { "hold/a.bin", Bytes(3000) }, { "q/b.bin", Bytes(4000) } };
+    ScriptedHttpServer server(
+        [&](const RecordedRequest& request, int) { return ServeFiles(request, files); });
+    UseServer(server);
+    int owner = 0;
+    int other = 0;
+    Recorder recorder;
+    auto first = ContentServer::DownloadFile(File("hold/a.bin", 3000), true, true);
+    Ext::SetId(first, &owner);
+    recorder.Attach(first, "A");
+    auto second = ContentServer::DownloadFile(File("q/b.bin", 4000), true, true);
+    Ext::SetId(second, &other);
+    recorder.Attach(second, "B");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    EXPECT_EQ(server.Requests().size(), 1u) << "B waits for A";
+
+    ContentServer::AbortRequest(static_cast<const void*>(nullptr)); // selects none
+    EXPECT_EQ(recorder.aborts.load(), 0);
+    ContentServer::AbortRequest(&owner);
+    EXPECT_EQ(recorder.aborts.load(), 1);
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+    EXPECT_EQ(recorder.Order(), (std::vector<std::string> { "A:abort", "B:ok" }));
+    server.Release();
+    Drain();
+}
+
+TEST_F(ContentServerTest, StartHandlerChainedAfterTheStartIsCalledOnceAtOnce)
+{
+    ScriptedHttpServer server([](const RecordedRequest& request, int) {
+        return ServeFiles(request, { { "hold/a.bin", Bytes(100) } });
+    });
+    UseServer(server);
+    auto request = ContentServer::DownloadFile(File("hold/a.bin", 100), false, true);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    int calls = 0;
+    Ext::OnStartDownload(request, [&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    server.Release();
+    ContentServer::AbortAll();
+    Drain();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ContentServerUrls, CatalogueUrisArePercentEncodedKeepingValidEscapes)
+{
+    engine::Prefs::ResetForTesting();
+    podium::testing::TempDir dir;
+    ASSERT_TRUE(engine::Prefs::Open(dir.path()));
+    Settings::setServerUrl("http://127.0.0.1:8080");
+    EXPECT_EQ(ContentServer::ApiUrl("get-content"), "http://127.0.0.1:8080/v1/get-content.php");
+    EXPECT_EQ(ContentServer::ContentUrl("item-1/a b.jpg"), "http://127.0.0.1:8080/content/item-1/a%20b.jpg");
+    EXPECT_EQ(ContentServer::ContentUrl("item-1/%41x?#"), "http://127.0.0.1:8080/content/item-1/%41x%3F%23");
+    EXPECT_EQ(ContentServer::ContentUrl("item-1/100%"), "http://127.0.0.1:8080/content/item-1/100%25");
+    EXPECT_EQ(ContentServer::ContentUrl("item-1/Фото.png"),
+        "http://127.0.0.1:8080/content/item-1/%D0%A4%D0%BE%D1%82%D0%BE.png");
+    engine::Prefs::ResetForTesting();
+    Settings::ResetForTesting();
+}
+
+} // namespace podium
