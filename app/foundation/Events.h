@@ -62,11 +62,11 @@ struct Events {
     static SmartEvent<UserPtr>& LogIn();
     // The user signed out.
     static SmartEvent<>& LogOut();
-    // Declared only.
+    // Kept in the catalogue; nothing sends or hears it.
     static SmartEvent<>& ForceLogOut();
     // A server request failed with the status "TOKEN_FAILED".
     static SmartEvent<>& UserTokenFailed();
-    // Declared only.
+    // Kept in the catalogue; nothing sends or hears it.
     static SmartEvent<>& ShowServerModeSelector();
     // The tag list arrived from the server.
     static SmartEvent<>& TagsLoaded();
@@ -106,9 +106,9 @@ struct Events {
     static SmartEvent<PlaylistContentItemPtr>& PlaylistContentItemUpdated();
     // An entry was removed from a playlist.
     static SmartEvent<PlaylistContentItemPtr>& PlaylistContentItemDeleted();
-    // Declared only.
+    // Kept in the catalogue; nothing sends or hears it.
     static SmartEvent<TagPtr>& TagUpdated();
-    // Declared only.
+    // Kept in the catalogue; nothing sends or hears it.
     static SmartEvent<TagPtr>& TagDeleted();
     // MiB received since the previous report, about once a second while a file downloads.
     static MainThreadSmartEvent<float>& DownloadSpeed();
