@@ -1,0 +1,86 @@
+#include "engine/render/Render.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/LogSink.h"
+#include "engine/core/Thread.h"
+#include "engine/render/RenderEvents.h"
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct RenderState {
+    bool installed { false };
+    std::vector<HookId> hooks;
+    std::unique_ptr<RenderBackend> backend;
+    uint64_t generation { 1 };
+};
+
+RenderState& State()
+{
+    static RenderState state;
+    return state;
+}
+
+void Uninstall()
+{
+    RenderState& state = State();
+    for (HookId hook : state.hooks)
+        FrameLoop::RemovePhaseHook(hook);
+    state.hooks.clear();
+    state.installed = false;
+    state.backend.reset();
+    ++state.generation;
+}
+
+} // namespace
+
+void Render::Install()
+{
+    RenderState& state = State();
+    if (state.installed || !Engine::instance() || !IsMainThread())
+        return;
+    state.installed = true;
+    state.hooks.push_back(FrameLoop::AddPhaseHook(
+        Phase::Render,
+        [] {
+            if (RenderBackend* current = Render::backend())
+                current->DrawFrame();
+        },
+        DrawOrder));
+    state.hooks.push_back(FrameLoop::AddPhaseHook(
+        Phase::Render, [] { RenderEvents::Drain(); }, EventDrainOrder));
+    // The hooks and the back end belong to this engine; the next one installs afresh.
+    Engine::instance()->AddShutdownHook([] { Uninstall(); });
+}
+
+void Render::SetBackend(std::unique_ptr<RenderBackend> backend)
+{
+    if (!CheckMainThread("Render::SetBackend"))
+        return;
+    Install();
+    RenderState& state = State();
+    state.backend = std::move(backend);
+    ++state.generation;
+}
+
+RenderBackend* Render::backend()
+{
+    return State().backend.get();
+}
+
+uint64_t Render::backendGeneration()
+{
+    return State().generation;
+}
+
+void Render::ResetForTesting()
+{
+    Uninstall();
+    RenderEvents::ResetForTesting();
+}
+
+} // namespace engine
