@@ -1,13 +1,13 @@
 #include "engine/ui/Image.h"
 
 #include "engine/math/MathUtil.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
-void Image::setTexture(std::shared_ptr<Texture> texture, Vec2 size)
+void Image::setTexture(std::shared_ptr<Texture> texture)
 {
     _texture = std::move(texture);
-    _textureSize = _texture ? size : Vec2 {};
     if (IsAlive() && IsActiveAndEnabled())
         Layout::MarkForRebuild(rectTransform());
 }
@@ -17,14 +17,21 @@ void Image::setFillAmount(float amount)
     _fillAmount = Clamp01(amount);
 }
 
+Vec2 Image::textureSize() const
+{
+    if (!_texture)
+        return {};
+    return { static_cast<float>(_texture->width()), static_cast<float>(_texture->height()) };
+}
+
 float Image::preferredWidth() const
 {
-    return _texture ? _textureSize.x : 0.0f;
+    return textureSize().x;
 }
 
 float Image::preferredHeight() const
 {
-    return _texture ? _textureSize.y : 0.0f;
+    return textureSize().y;
 }
 
 } // namespace engine

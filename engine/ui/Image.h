@@ -30,10 +30,9 @@ class Image
     , public LayoutSource {
 public:
     const std::shared_ptr<Texture>& texture() const { return _texture; }
-    // size: the texture's pixel size, which the layout reads as the preferred size.
-    // FIXME: read the size from the Texture once the render module provides it.
-    void setTexture(std::shared_ptr<Texture> texture, Vec2 size = {});
-    Vec2 textureSize() const { return _textureSize; }
+    void setTexture(std::shared_ptr<Texture> texture);
+    // The texture's pixel size (zero without one, or once released): the preferred size.
+    Vec2 textureSize() const;
     // A sub-rect of the texture in UV units; unset = the whole texture.
     const std::optional<Rect>& uvRect() const { return _uvRect; }
     void setUvRect(std::optional<Rect> uv) { _uvRect = uv; }
@@ -56,7 +55,6 @@ public:
 
 private:
     std::shared_ptr<Texture> _texture;
-    Vec2 _textureSize;
     std::optional<Rect> _uvRect;
     ImageMode _mode { ImageMode::Plain };
     FillDirection _fillDirection { FillDirection::Horizontal };

@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include "UiTestSupport.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Fitters.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
@@ -207,6 +208,19 @@ TEST_F(LayoutScene, AspectFitterKeepsTheRatio)
     EXPECT_EQ(RectOf(picture).size(), Vec2(600, 300)) << "covers the new parent size";
     fitter.setRatio(0.0f);
     EXPECT_FLOAT_EQ(fitter.ratio(), 0.001f);
+}
+
+TEST_F(LayoutScene, ImagePrefersItsTextureSize)
+{
+    Image& image = Factory::CreateImage(canvas->transform(), "picture", { 10, 10 });
+    image.sceneObject().AddComponent<SizeFitter>().setHorizontalFit(FitMode::Preferred);
+    image.sceneObject().GetComponent<SizeFitter>()->setVerticalFit(FitMode::Preferred);
+    image.setTexture(Texture::Create(64, 32));
+    app.StepFrame();
+    EXPECT_EQ(RectOf(image.sceneObject()).size(), Vec2(64, 32));
+    image.setTexture(nullptr);
+    app.StepFrame();
+    EXPECT_EQ(RectOf(image.sceneObject()).size(), Vec2(0, 0));
 }
 
 TEST_F(LayoutScene, InputFieldPrefersItsTextPlusPadding)
