@@ -74,6 +74,15 @@ int32_t ContentViewerClient::connectionsCount() const
     return static_cast<int32_t>(_connections.size());
 }
 
+std::vector<std::shared_ptr<MessageClient>> ContentViewerClient::connections() const
+{
+    const std::lock_guard guard(_lock);
+    std::vector<std::shared_ptr<MessageClient>> clients;
+    for (const auto& [address, client] : _connections)
+        clients.push_back(client);
+    return clients;
+}
+
 std::shared_ptr<MessageClient> ContentViewerClient::acceptedConnection() const
 {
     const std::lock_guard guard(_lock);

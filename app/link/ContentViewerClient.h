@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace podium {
 
@@ -42,6 +43,8 @@ public:
     ContentViewerClient& operator=(const ContentViewerClient&) = delete;
 
     int32_t connectionsCount() const;
+    // A snapshot of the presenters' clients, so the viewer's own code can send its id to each.
+    std::vector<std::shared_ptr<MessageClient>> connections() const;
     // The accepted presenter's client, or none.
     std::shared_ptr<MessageClient> acceptedConnection() const;
 
