@@ -13,6 +13,9 @@
 
 namespace engine {
 
+class CanvasGroup;
+class Graphic;
+class RectTransform;
 class Transform;
 
 // Names one tween; an id of 0 is the invalid handle.
@@ -73,6 +76,13 @@ public:
     // Euler angles tween each component by the shortest signed difference: 270 → 0 turns 90°.
     static TweenBuilder LocalEuler(Transform& transform, Vec3 endDegrees, float duration);
     static TweenBuilder Scale(Transform& transform, Vec3 endScale, float duration);
+
+    // UI shortcuts (UiTweens.cpp); each dies with the component or rect it moves. Colours lerp RGBA.
+    static TweenBuilder FadeAlpha(CanvasGroup& group, float endAlpha, float duration);
+    static TweenBuilder AnchorPos(RectTransform& rect, Vec2 endPosition, float duration);
+    static TweenBuilder SizeDelta(RectTransform& rect, Vec2 endSize, float duration);
+    static TweenBuilder ColorTo(Graphic& graphic, Color endColor, float duration);
+    static TweenBuilder GraphicAlpha(Graphic& graphic, float endAlpha, float duration);
 
     // No callback runs for a stopped tween. Safe inside any tween callback.
     static void Stop(TweenHandle handle);

@@ -4,9 +4,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
-namespace engine::UiTweens {
+namespace engine {
 
-TweenBuilder FadeAlpha(CanvasGroup& group, float endAlpha, float duration)
+TweenBuilder Tweens::FadeAlpha(CanvasGroup& group, float endAlpha, float duration)
 {
     Ref<CanvasGroup> target(group);
     return Tweens::To<float>(
@@ -14,7 +14,7 @@ TweenBuilder FadeAlpha(CanvasGroup& group, float endAlpha, float duration)
         [target](float value) { target->setAlpha(value); }, endAlpha, duration);
 }
 
-TweenBuilder AnchorPos(RectTransform& rect, Vec2 endPosition, float duration)
+TweenBuilder Tweens::AnchorPos(RectTransform& rect, Vec2 endPosition, float duration)
 {
     Ref<RectTransform> target(rect);
     return Tweens::To<Vec2>(
@@ -22,7 +22,7 @@ TweenBuilder AnchorPos(RectTransform& rect, Vec2 endPosition, float duration)
         [target](Vec2 value) { target->setAnchoredPosition(value); }, endPosition, duration);
 }
 
-TweenBuilder SizeDelta(RectTransform& rect, Vec2 endSize, float duration)
+TweenBuilder Tweens::SizeDelta(RectTransform& rect, Vec2 endSize, float duration)
 {
     Ref<RectTransform> target(rect);
     return Tweens::To<Vec2>(
@@ -30,7 +30,7 @@ TweenBuilder SizeDelta(RectTransform& rect, Vec2 endSize, float duration)
         [target](Vec2 value) { target->setSizeDelta(value); }, endSize, duration);
 }
 
-TweenBuilder ColorTo(Graphic& graphic, Color endColor, float duration)
+TweenBuilder Tweens::ColorTo(Graphic& graphic, Color endColor, float duration)
 {
     Ref<Graphic> target(graphic);
     return Tweens::To<Color>(
@@ -38,7 +38,7 @@ TweenBuilder ColorTo(Graphic& graphic, Color endColor, float duration)
         [target](Color value) { target->setColor(value); }, endColor, duration);
 }
 
-TweenBuilder GraphicAlpha(Graphic& graphic, float endAlpha, float duration)
+TweenBuilder Tweens::GraphicAlpha(Graphic& graphic, float endAlpha, float duration)
 {
     Ref<Graphic> target(graphic);
     return Tweens::To<float>(
@@ -46,4 +46,4 @@ TweenBuilder GraphicAlpha(Graphic& graphic, float endAlpha, float duration)
         [target](float value) { target->setColor(target->color().withAlpha(value)); }, endAlpha, duration);
 }
 
-} // namespace engine::UiTweens
+} // namespace engine

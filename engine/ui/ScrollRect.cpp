@@ -172,10 +172,14 @@ void ScrollRect::setHorizontalScrollbar(Scrollbar* scrollbar)
 
 void ScrollRect::WireScrollbar(Scrollbar* scrollbar, int axis)
 {
+    if (Scrollbar* previous = _wiredBar[axis].get())
+        previous->changed.Unsubscribe(_wiredSubscription[axis]);
+    _wiredBar[axis] = Ref<Scrollbar>(scrollbar);
+    _wiredSubscription[axis] = 0;
     if (!scrollbar)
         return;
     Ref<ScrollRect> self(*this);
-    scrollbar->changed.Subscribe(*this, [self, axis](float value) {
+    _wiredSubscription[axis] = scrollbar->changed.Subscribe(*this, [self, axis](float value) {
         ScrollRect* scroll = self.get();
         if (!scroll || scroll->_updatingScrollbars)
             return;
@@ -274,6 +278,11 @@ void ScrollRect::RemapRefs(RefRemap& remap)
     remap(_viewport);
     remap(_verticalScrollbar);
     remap(_horizontalScrollbar);
+    // The listeners belong to the source: the copy subscribes its own in OnCreate.
+    for (int axis = 0; axis < 2; ++axis) {
+        _wiredBar[axis] = {};
+        _wiredSubscription[axis] = 0;
+    }
 }
 
 void ScrollRect::OnCreate()

@@ -115,6 +115,9 @@ private:
     Vec2 _velocity;
     Vec2 _lastReported { -1.0f, -1.0f };
     bool _updatingScrollbars { false };
+    // The listener each scrollbar holds for this view, so rewiring replaces it instead of adding one.
+    Ref<Scrollbar> _wiredBar[2];
+    SubscriptionId _wiredSubscription[2] { 0, 0 };
 };
 
 } // namespace engine

@@ -259,9 +259,9 @@ TEST_F(TweenScene, EulerTweensTurnTheShortWayAndColoursLerpRgba)
     SceneObject& ui = CreateUiObject("graphic");
     Graphic& graphic = ui.AddComponent<Graphic>();
     graphic.setColor(Color(1.0f, 0.0f, 0.0f, 0.0f));
-    UiTweens::ColorTo(graphic, Color(0.0f, 1.0f, 0.0f, 1.0f), 0.1f).Easing(Ease::Linear);
+    Tweens::ColorTo(graphic, Color(0.0f, 1.0f, 0.0f, 1.0f), 0.1f).Easing(Ease::Linear);
     CanvasGroup& group = ui.AddComponent<CanvasGroup>();
-    UiTweens::FadeAlpha(group, 0.0f, 0.1f).Easing(Ease::Linear);
+    Tweens::FadeAlpha(group, 0.0f, 0.1f).Easing(Ease::Linear);
     app.RunFrames(4);
     EXPECT_NEAR(graphic.color().r, 0.5f, 1e-3f);
     EXPECT_NEAR(graphic.color().g, 0.5f, 1e-3f);

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "engine/core/Objects.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
@@ -241,6 +242,105 @@ TEST_F(Widgets, ScrollRectWheelClampsAndElasticDragSpringsBack)
     scroll.verticalScrollbar()->setValue(0.0f);
     EXPECT_NEAR(scroll.content()->anchoredPosition().y, 1400.0f, 1e-2f) << "the scrollbar drives the view";
     EXPECT_NEAR(scroll.scrollPosition().y, 0.0f, 1e-5f);
+}
+
+// A field inside a scroll view hands drags on to the view, as the toolkit's fixers do.
+class DragForwarder
+    : public Cloneable<DragForwarder>
+    , public BeginDragHandler
+    , public DragHandler
+    , public EndDragHandler {
+public:
+    Ref<ScrollRect> scroll;
+    int32_t forwarded { 0 };
+    void OnBeginDrag(PointerData& pointer) override { scroll->OnBeginDrag(pointer); }
+    void OnDrag(PointerData& pointer) override
+    {
+        ++forwarded;
+        scroll->OnDrag(pointer);
+    }
+    void OnEndDrag(PointerData& pointer) override { scroll->OnEndDrag(pointer); }
+};
+
+TEST_F(Widgets, ADragOnAFieldForwardedToTheScrollViewScrollsIt)
+{
+    ScrollRect& scroll
+        = At(Factory::CreateScrollView(canvas->transform(), "scroll", { 400, 600 }), { 540, 960 });
+    scroll.setInertia(false);
+    scroll.setMovement(MovementType::Clamped);
+    scroll.content()->setSizeDelta({ 0, 2000 });
+    InputField& field = Factory::CreateInputField(*scroll.content(), "field", { 300, 60 });
+    At(field, { 540, 1200 });
+    DragForwarder& forwarder = field.sceneObject().AddComponent<DragForwarder>();
+    forwarder.scroll = Ref<ScrollRect>(scroll);
+
+    app.InjectPointer(PointerAction::Down, { 540, 1200 });
+    app.StepFrame();
+    for (float y = 20; y <= 100; y += 20) {
+        app.InjectPointer(PointerAction::Move, { 540, 1200 + y });
+        app.StepFrame();
+    }
+    app.InjectPointer(PointerAction::Up, { 540, 1300 });
+    app.StepFrame();
+    EXPECT_EQ(forwarder.forwarded, 5) << "the field is the nearest drag handler";
+    EXPECT_NEAR(scroll.content()->anchoredPosition().y, 80.0f, 1e-3f);
+    EXPECT_FALSE(scroll.isDragging());
+}
+
+TEST_F(Widgets, ACopiedScrollViewDrivesItsOwnScrollbar)
+{
+    ScrollRect& source
+        = At(Factory::CreateScrollView(canvas->transform(), "scroll", { 400, 600 }, true), { 300, 960 });
+    source.content()->setSizeDelta({ 0, 2000 });
+    ScrollRect& copy = Instantiate(source, &canvas->transform());
+    ASSERT_NE(copy.verticalScrollbar(), source.verticalScrollbar());
+    ASSERT_EQ(copy.content()->sceneObject().name(), "Content");
+    ASSERT_NE(copy.content(), source.content());
+
+    copy.verticalScrollbar()->setValue(0.0f);
+    EXPECT_NEAR(copy.content()->anchoredPosition().y, 1400.0f, 1e-2f);
+    EXPECT_NEAR(source.content()->anchoredPosition().y, 0.0f, 1e-2f);
+    source.verticalScrollbar()->setValue(0.5f);
+    EXPECT_NEAR(source.content()->anchoredPosition().y, 700.0f, 1e-2f);
+    EXPECT_NEAR(copy.content()->anchoredPosition().y, 1400.0f, 1e-2f);
+}
+
+TEST_F(Widgets, ScrollbarHandleFollowsValueAndDrag)
+{
+    Scrollbar& bar = At(
+        Factory::CreateScrollbar(canvas->transform(), "bar", ScrollbarDirection::BottomToTop, { 20, 400 }),
+        { 540, 960 });
+    bar.setSize(0.25f);
+    bar.setValue(1.0f, Notify::No);
+    EXPECT_FLOAT_EQ(bar.handleRect()->anchorMin().y, 0.75f);
+    EXPECT_FLOAT_EQ(bar.handleRect()->anchorMax().y, 1.0f);
+    bar.changed.Subscribe([this](float value) { events.push_back(std::to_string(value)); });
+    // A press on the track puts the handle's middle there: 250 px into a 400 px track with a 100 px
+    // handle is (250 − 50) / 300 of the way.
+    app.InjectPointer(PointerAction::Down, { 540, 760 + 250 });
+    app.StepFrame();
+    EXPECT_NEAR(bar.value(), 200.0f / 300.0f, 1e-4f);
+    app.InjectPointer(PointerAction::Move, { 540, 760 + 30 });
+    app.StepFrame();
+    app.InjectPointer(PointerAction::Up, { 540, 760 + 30 });
+    app.StepFrame();
+    EXPECT_FLOAT_EQ(bar.value(), 0.0f);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(Widgets, TruncatedTextShowsOnlyTheLinesThatFit)
+{
+    Text& text = Factory::CreateText(canvas->transform(), "label", "a\nb\nc\nd", 20);
+    RectOf(text.sceneObject()).setSizeDelta({ 100, 50 });
+    EXPECT_EQ(text.visibleLineCount(), 4);
+    text.setVerticalOverflow(VerticalOverflow::Truncate);
+    EXPECT_EQ(text.visibleLineCount(), 2);
+    EXPECT_FLOAT_EQ(text.preferredHeight(), 96.0f);
+    text.setRichText(false);
+    text.setText("<b>x</b>");
+    EXPECT_FLOAT_EQ(text.preferredWidth(), 80.0f) << "tags are text while rich text is off";
+    text.setRichText(true);
+    EXPECT_FLOAT_EQ(text.preferredWidth(), 10.0f);
 }
 
 TEST_F(Widgets, DrawListMultipliesGroupAlphaAndClipsToMasks)
