@@ -6,17 +6,23 @@
 #include "engine/core/Thread.h"
 #include "engine/render/RenderEvents.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
+constexpr int32_t DefaultWindowWidth = 1080;
+constexpr int32_t DefaultWindowHeight = 1920;
+
 struct RenderState {
     bool installed { false };
     std::vector<HookId> hooks;
     std::unique_ptr<RenderBackend> backend;
     uint64_t generation { 1 };
+    int32_t windowWidth { DefaultWindowWidth };
+    int32_t windowHeight { DefaultWindowHeight };
 };
 
 RenderState& State()
@@ -77,9 +83,28 @@ uint64_t Render::backendGeneration()
     return State().generation;
 }
 
+int32_t Render::windowWidth()
+{
+    return State().windowWidth;
+}
+
+int32_t Render::windowHeight()
+{
+    return State().windowHeight;
+}
+
+void Render::SetWindowSize(int32_t width, int32_t height)
+{
+    RenderState& state = State();
+    state.windowWidth = std::max(width, 0);
+    state.windowHeight = std::max(height, 0);
+}
+
 void Render::ResetForTesting()
 {
     Uninstall();
+    State().windowWidth = DefaultWindowWidth;
+    State().windowHeight = DefaultWindowHeight;
     RenderEvents::ResetForTesting();
 }
 

@@ -20,6 +20,12 @@ public:
     // Changes with every SetBackend, so a GPU name from an earlier back end is never handed to a later one.
     static uint64_t backendGeneration();
 
+    // The window's drawable pixels, which cameras without a target fill (1080 × 1920 until a back end or
+    // the screen sets it).
+    static int32_t windowWidth();
+    static int32_t windowHeight();
+    static void SetWindowSize(int32_t width, int32_t height);
+
     // Hook orders within phase 7 (the UI's draw list is built at order 0).
     static constexpr int32_t DrawOrder = 100;
     static constexpr int32_t EventDrainOrder = 1000;
