@@ -18,10 +18,12 @@ namespace engine {
 
 namespace {
 
+constexpr Vec2 DefaultScreenSize { 1080.0f, 1920.0f };
+
 struct UiState {
     bool installed { false };
     std::vector<HookId> hooks;
-    Vec2 screenSize { 1080.0f, 1920.0f };
+    Vec2 screenSize { DefaultScreenSize };
     std::vector<Ref<Canvas>> canvases;
     std::vector<Ref<PointerRouter>> routers;
     std::vector<UiDrawItem> drawList;
@@ -141,6 +143,9 @@ void Uninstall()
     state.canvases.clear();
     state.routers.clear();
     state.drawList.clear();
+    // The next engine starts from the default screen until its back end says otherwise.
+    state.screenSize = DefaultScreenSize;
+    Layout::ResetForTesting();
 }
 
 } // namespace
@@ -276,8 +281,6 @@ std::vector<Canvas*> Ui::rootCanvases()
 void Ui::ResetForTesting()
 {
     Uninstall();
-    State().screenSize = { 1080.0f, 1920.0f };
-    Layout::ResetForTesting();
 }
 
 } // namespace engine
