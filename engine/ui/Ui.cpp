@@ -72,6 +72,13 @@ bool InsideRect(const RectTransform& rect, Vec2 screenPosition)
     return RectTransform::ContainsScreenPoint(rect, screenPosition, nullptr);
 }
 
+// A mask clips to the screen bounding box of its rect, edges included.
+bool InsideClip(const Rect& clip, Vec2 point)
+{
+    return point.x >= clip.xMin() && point.x <= clip.xMax() && point.y >= clip.yMin()
+        && point.y <= clip.yMax();
+}
+
 void CollectHits(SceneObject& object, Vec2 point, bool isRootObject, std::vector<UiHit>& hits)
 {
     if (!object.activeSelf() || IsGatedOff(object, isRootObject))
@@ -88,7 +95,7 @@ void CollectHits(SceneObject& object, Vec2 point, bool isRootObject, std::vector
     }
     auto* rect = dynamic_cast<RectTransform*>(&object.transform());
     for (Mask* mask : object.GetComponents<Mask>()) {
-        if (mask->enabled() && (!rect || !InsideRect(*rect, point)))
+        if (mask->enabled() && (!rect || !InsideClip(rect->WorldBoundingRect(), point)))
             return;
     }
     if (rect) {

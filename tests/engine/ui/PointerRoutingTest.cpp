@@ -240,6 +240,11 @@ TEST_F(Routing, RaycastOrderAndMaskClipping)
         Box(masked.transform(), "wide", { 800, 300 }, { 400, 100 });
         SceneObject& turned = Box(root, "turned", { 600, 1200 }, { 200, 20 });
         turned.transform().setLocalEuler({ 0, 0, 90 });
+        SceneObject& diamond = Box(root, "diamond", { 300, 1500 }, { 100, 100 });
+        diamond.transform().setLocalEuler({ 0, 0, 45 });
+        diamond.AddComponent<Mask>();
+        diamond.GetComponent<Image>()->setHitTestable(false);
+        Box(diamond.transform(), "big", { 300, 1500 }, { 300, 300 });
     });
     auto names = [](Vec2 point) {
         std::vector<std::string> result;
@@ -252,6 +257,9 @@ TEST_F(Routing, RaycastOrderAndMaskClipping)
     EXPECT_THAT(names({ 950, 300 }), IsEmpty()) << "the mask clips its child's hit area";
     EXPECT_THAT(names({ 600, 1290 }), ElementsAre("turned")) << "rotation counts";
     EXPECT_THAT(names({ 690, 1200 }), IsEmpty());
+    // A mask clips to the screen bounding box of its rect (±70.7 px for this turned square).
+    EXPECT_THAT(names({ 360, 1560 }), ElementsAre("big")) << "outside the diamond, inside its box";
+    EXPECT_THAT(names({ 380, 1500 }), IsEmpty());
 }
 
 TEST_F(Routing, PressSelectsTheNearestSelectableAndPointerDataCanBeReadBack)
