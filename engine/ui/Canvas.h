@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 #include <cstdint>
 
@@ -30,6 +32,12 @@ public:
     // The root's scale factor (its CanvasScaling, else 1).
     float scale() const;
 
+    // The camera whose rays hit a world-space canvas; without one, a world-space canvas takes no
+    // pointer events.
+    Camera* eventCamera() const { return _eventCamera.get(); }
+    void setEventCamera(Camera* camera) { _eventCamera = Ref<Camera>(camera); }
+    void RemapRefs(RefRemap& remap) override { remap(_eventCamera); }
+
     // Puts a screen-space root's rect over the screen; the UI layer calls it on screen changes.
     void ApplyScreenRect();
 
@@ -41,6 +49,7 @@ protected:
 private:
     CanvasSpace _space { CanvasSpace::Screen };
     int32_t _drawOrder { 0 };
+    Ref<Camera> _eventCamera;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -149,15 +150,22 @@ Rect RectTransform::WorldBoundingRect() const
 bool RectTransform::ScreenToLocalPoint(
     const RectTransform& rect, Vec2 screenPosition, const Camera* camera, Vec2& localPoint)
 {
-    // FIXME: world-space canvases seen through a camera need the render module's camera rays.
-    (void)camera;
-    // The view looks along +z at the screen plane: intersect that line with the rect's plane.
+    // Screen-space canvases: world = screen pixels, seen along +z. World-space ones: the camera's ray.
+    Vec3 worldOrigin(screenPosition, 0.0f);
+    Vec3 worldDirection(0.0f, 0.0f, 1.0f);
+    if (camera) {
+        Ray ray = camera->ScreenRay(screenPosition);
+        worldOrigin = ray.origin;
+        worldDirection = ray.direction;
+    }
     Mat4 toLocal = rect.worldToLocal();
-    Vec3 origin = toLocal.TransformPoint(Vec3(screenPosition, 0.0f));
-    Vec3 direction = toLocal.TransformDirection(Vec3(0.0f, 0.0f, 1.0f));
+    Vec3 origin = toLocal.TransformPoint(worldOrigin);
+    Vec3 direction = toLocal.TransformDirection(worldDirection);
     if (std::fabs(direction.z) < 1e-6f)
         return false;
     float along = -origin.z / direction.z;
+    if (camera && along < 0.0f)
+        return false; // behind the camera
     Vec3 hit = origin + direction * along;
     localPoint = hit.xy();
     return true;

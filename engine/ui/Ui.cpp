@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -67,9 +68,9 @@ bool IsGatedOff(const SceneObject& object, bool isRootObject)
     return false;
 }
 
-bool InsideRect(const RectTransform& rect, Vec2 screenPosition)
+bool InsideRect(const RectTransform& rect, Vec2 screenPosition, const Camera* camera)
 {
-    return RectTransform::ContainsScreenPoint(rect, screenPosition, nullptr);
+    return RectTransform::ContainsScreenPoint(rect, screenPosition, camera);
 }
 
 // A mask clips to the screen bounding box of its rect, edges included.
@@ -79,7 +80,8 @@ bool InsideClip(const Rect& clip, Vec2 point)
         && point.y <= clip.yMax();
 }
 
-void CollectHits(SceneObject& object, Vec2 point, bool isRootObject, std::vector<UiHit>& hits)
+void CollectHits(
+    SceneObject& object, Vec2 point, const Camera* camera, bool isRootObject, std::vector<UiHit>& hits)
 {
     if (!object.activeSelf() || IsGatedOff(object, isRootObject))
         return;
@@ -95,19 +97,24 @@ void CollectHits(SceneObject& object, Vec2 point, bool isRootObject, std::vector
     }
     auto* rect = dynamic_cast<RectTransform*>(&object.transform());
     for (Mask* mask : object.GetComponents<Mask>()) {
-        if (mask->enabled() && (!rect || !InsideClip(rect->WorldBoundingRect(), point)))
+        if (!mask->enabled())
+            continue;
+        // On screen the clip is the rect's screen bounding box; through a camera, the rect itself.
+        bool inside = rect
+            && (camera ? InsideRect(*rect, point, camera) : InsideClip(rect->WorldBoundingRect(), point));
+        if (!inside)
             return;
     }
     if (rect) {
         for (Graphic* graphic : object.GetComponents<Graphic>()) {
-            if (graphic->IsActiveAndEnabled() && graphic->hitTestable() && InsideRect(*rect, point)) {
+            if (graphic->IsActiveAndEnabled() && graphic->hitTestable() && InsideRect(*rect, point, camera)) {
                 hits.push_back(UiHit { Ref<Graphic>(*graphic), Ref<SceneObject>(object), point });
                 break;
             }
         }
     }
     for (int32_t index = 0; index < object.childCount(); ++index)
-        CollectHits(object.GetChild(index), point, false, hits);
+        CollectHits(object.GetChild(index), point, camera, false, hits);
 }
 
 void CollectDraws(SceneObject& object, float alpha, std::optional<Rect> clip, bool isRootObject,
@@ -212,8 +219,14 @@ std::vector<UiHit> Ui::Raycast(Vec2 screenPosition)
         auto* raycaster = canvas.GetComponent<Raycaster>();
         if (!raycaster || !raycaster->enabled())
             continue;
+        const Camera* camera = nullptr;
+        if (canvas.space() == CanvasSpace::World) {
+            camera = canvas.eventCamera();
+            if (!camera || !camera->IsActiveAndEnabled())
+                continue;
+        }
         std::vector<UiHit> hits;
-        CollectHits(canvas.sceneObject(), screenPosition, true, hits);
+        CollectHits(canvas.sceneObject(), screenPosition, camera, true, hits);
         result.insert(result.end(), hits.rbegin(), hits.rend());
     }
     return result;

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 #include "engine/core/Objects.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/Mask.h"
@@ -260,6 +261,35 @@ TEST_F(Routing, RaycastOrderAndMaskClipping)
     // A mask clips to the screen bounding box of its rect (±70.7 px for this turned square).
     EXPECT_THAT(names({ 360, 1560 }), ElementsAre("big")) << "outside the diamond, inside its box";
     EXPECT_THAT(names({ 380, 1500 }), IsEmpty());
+}
+
+TEST_F(Routing, WorldSpaceCanvasesAreHitThroughTheirEventCamera)
+{
+    Ref<Camera> camera;
+    Ref<Canvas> world;
+    Build([&](Transform&) {
+        camera = Ref<Camera>(Scene::Current().CreateObject("camera").AddComponent<Camera>());
+        SceneObject& board = CreateUiObject("board");
+        Canvas& canvas = board.AddComponent<Canvas>();
+        canvas.setSpace(CanvasSpace::World);
+        board.AddComponent<Raycaster>();
+        RectOf(board).setSizeDelta({ 10, 10 });
+        board.transform().setPosition({ 0, 0, 10 });
+        world = Ref<Canvas>(canvas);
+        SceneObject& panel = CreateUiObject("panel", &board.transform());
+        RectOf(panel).setSizeDelta({ 4, 4 });
+        panel.AddComponent<Image>();
+    });
+    Vec2 inside = camera->WorldToScreen({ 1.0f, 1.0f, 10.0f }).xy();
+    Vec2 outside = camera->WorldToScreen({ 3.0f, 0.0f, 10.0f }).xy();
+    EXPECT_TRUE(Ui::Raycast(inside).empty()) << "no event camera yet";
+    world->setEventCamera(camera.get());
+    auto hits = Ui::Raycast(inside);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object->name(), "panel");
+    EXPECT_TRUE(Ui::Raycast(outside).empty());
+    camera->transform().setLocalEuler({ 0, 180, 0 }); // looking away: the canvas is behind it
+    EXPECT_TRUE(Ui::Raycast(inside).empty());
 }
 
 TEST_F(Routing, PressSelectsTheNearestSelectableAndPointerDataCanBeReadBack)
