@@ -48,8 +48,27 @@ std::vector<PointerSample> InputModule::GatherPointers() const
 
 void InputModule::Process(PointerRouter& router)
 {
-    for (const PointerSample& sample : GatherPointers()) {
+    std::vector<PointerSample> samples = GatherPointers();
+    for (const PointerSample& sample : samples) {
         ProcessPointer(router, sample);
+        if (!IsAlive() || !router.IsAlive())
+            return;
+    }
+    // A finger that vanished while down (the app was paused, touch input turned off) is let go of
+    // where it was last seen, so its press target gets its Up and no state stays stuck.
+    std::vector<int32_t> vanished;
+    for (auto& [id, pointer] : _pointers) {
+        bool present = std::any_of(samples.begin(), samples.end(),
+            [id](const PointerSample& sample) { return sample.pointerId == id; });
+        if (id >= 0 && pointer.pressed && !present)
+            vanished.push_back(id);
+    }
+    for (int32_t id : vanished) {
+        PointerData* pointer = LookupPointerData(id);
+        if (!pointer)
+            continue;
+        Release(router, *pointer, nullptr);
+        UpdateHover(*pointer, nullptr);
         if (!IsAlive() || !router.IsAlive())
             return;
     }

@@ -81,6 +81,8 @@ public:
 
 protected:
     void OnCreate() override;
+    // Back on: the rows in view are requested again.
+    void OnActivate() override { UpdateVisible(); }
     void OnDeactivate() override { ReleaseAll(); }
     void OnDestroy() override { ReleaseAll(); }
 

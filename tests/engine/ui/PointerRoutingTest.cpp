@@ -102,6 +102,20 @@ TEST_F(Routing, TouchTapIsEnterDownUpClickExit)
     Input::setTouchEnabled(false);
 }
 
+TEST_F(Routing, AFingerThatVanishesWhileDownIsLetGo)
+{
+    Input::setTouchEnabled(true);
+    Build([&](Transform& root) {
+        Record<ButtonRecorder>(Box(root, "button", { 200, 200 }, { 100, 100 }), journal);
+    });
+    app.InjectTouch(1, TouchPhase::Down, { 200, 200 });
+    app.StepFrame();
+    Input::setTouchEnabled(false); // the finger is gone from one frame to the next, with no Up
+    app.StepFrame();
+    EXPECT_THAT(journal.Take(), ElementsAre("button enter", "button down", "button up", "button exit"));
+    EXPECT_FALSE(router->inputModule()->LookupPointerData(1)->pressed);
+}
+
 TEST_F(Routing, MousePressAndReleaseInOneFrameMakeTheWholeSequence)
 {
     Build([&](Transform& root) {

@@ -1,6 +1,7 @@
 #include "engine/ui/RecyclingList.h"
 
 #include "UiTestSupport.h"
+#include "engine/core/Objects.h"
 #include "engine/input/Input.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -29,7 +30,8 @@ class Rows
 public:
     int32_t count { 10000 };
     Ref<Row> templ;
-    std::vector<std::string> calls;
+    // Shared, so a test can read it after the source is gone.
+    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
     std::map<int32_t, int32_t> requested; // index -> open requests
     int32_t doubleReleases { 0 };
 
@@ -37,17 +39,17 @@ public:
     float GetCellViewSize(RecyclingList&, int32_t index) override { return index % 2 == 0 ? 40.0f : 60.0f; }
     ListCell& GetCellView(RecyclingList& list, int32_t index) override
     {
-        calls.push_back("get " + std::to_string(index));
+        log->push_back("get " + std::to_string(index));
         ++requested[index];
         return list.TakeCell(*templ);
     }
     void ReleaseCellView(RecyclingList&, ListCell& cell) override
     {
-        calls.push_back("release " + std::to_string(cell.index()));
+        log->push_back("release " + std::to_string(cell.index()));
         if (--requested[cell.index()] < 0)
             ++doubleReleases;
     }
-    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+    std::vector<std::string> Take() { return std::exchange(*log, {}); }
 };
 
 std::vector<std::string> Expect(std::initializer_list<std::pair<const char*, std::pair<int, int>>> runs)
@@ -148,6 +150,11 @@ TEST_F(ListScene, DisablingTheListReleasesEveryRowOnce)
         EXPECT_EQ(open, 0) << index;
     EXPECT_EQ(list->activeCellCount(), 0);
     EXPECT_EQ(rows->doubleReleases, 0);
+    list->setEnabled(true);
+    EXPECT_EQ(rows->Take(), Expect({ { "get", { 6, 17 } } }));
+    auto log = rows->log;
+    DestroyImmediate(list->sceneObject());
+    EXPECT_EQ(*log, Expect({ { "release", { 6, 17 } } })) << "destroying releases too";
 }
 
 TEST_F(ListScene, DraggingTheViewMovesTheRows)
