@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr double SpeedUnitBytes = 1048576.0;
 constexpr auto SpeedReportInterval = std::chrono::milliseconds(1000);
+constexpr auto LockWait = std::chrono::milliseconds(2000);
 
 std::string SystemError(const std::string& what, const std::string& path)
 {
@@ -31,26 +33,39 @@ std::string SystemError(const std::string& what, const std::string& path)
 // download of the same file fails instead of interleaving its bytes.
 class PartialFile {
 public:
-    explicit PartialFile(std::string path)
+    PartialFile(std::string path, const std::stop_token& token)
         : _path(std::move(path))
     {
         _descriptor = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (_descriptor < 0)
             throw std::runtime_error(SystemError("Cannot open the partial file", _path));
-        if (::flock(_descriptor, LOCK_EX | LOCK_NB) != 0) {
-            ::close(_descriptor);
-            _descriptor = -1;
-            throw std::runtime_error("The partial file [" + _path + "] is being written by another download");
+        // An aborted download of the same file may still be closing it: give it a moment.
+        const auto deadline = std::chrono::steady_clock::now() + LockWait;
+        while (::flock(_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline
+                || token.stop_requested()) {
+                ::close(_descriptor);
+                _descriptor = -1;
+                throw std::runtime_error(
+                    "The partial file [" + _path + "] is being written by another download");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~PartialFile()
+    ~PartialFile() { Close(); }
+
+    // Unlocks and closes the file, first removing it when it is empty and was not moved. Called before a
+    // completion is reported, so the caller finds the files as they will stay.
+    void Close()
     {
         if (_descriptor < 0)
             return;
         // An empty partial file holds nothing worth resuming: leave no trace of a failed attempt.
-        if (!_renamed && Length() == 0)
+        struct stat status { };
+        if (!_renamed && ::fstat(_descriptor, &status) == 0 && status.st_size == 0)
             ::unlink(_path.c_str());
         ::close(_descriptor);
+        _descriptor = -1;
     }
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
@@ -179,7 +194,7 @@ void FileDownloader::DownloadThread(
 
     try {
         const std::string tempFile = savePath + ".tmp";
-        PartialFile partial(tempFile);
+        PartialFile partial(tempFile, token);
         int64_t offset = 0;
         if (partial.Length() > 0) {
             if (canResume)
@@ -191,16 +206,12 @@ void FileDownloader::DownloadThread(
         int64_t fileSize = 0;
         int64_t totalRead = 0;
         int64_t totalReadPrev = 0;
+        int64_t unreported = 0; // bytes written since the last progress report
         auto stopwatch = std::chrono::steady_clock::now();
-        std::vector<char> buffer;
-        buffer.reserve(ReadBufferSize);
 
-        auto flush = [&] {
-            if (buffer.empty())
-                return;
-            partial.Write(buffer.data(), buffer.size());
-            totalRead += static_cast<int64_t>(buffer.size());
-            buffer.clear();
+        // Progress once per chunk of the read buffer's size, the speed about once a second.
+        auto report = [&] {
+            unreported = 0;
             if (token.stop_requested())
                 return;
             if (onProgress)
@@ -217,7 +228,7 @@ void FileDownloader::DownloadThread(
         for (int attempt = 0;; ++attempt) {
             enum class Refusal { None, Resume, Status, NoLength } refusal = Refusal::None;
             HttpRequestSession session(url, token);
-            session.SetReceiveBufferSize(ReadBufferSize);
+            session.SetReceiveBufferSize(ReceiveBufferSize);
             session.SetRangeFrom(offset);
             session.SetHeaderCheck([&](const HttpRequestSession::Answer& answer) {
                 // A 206 counts only when it continues exactly where the partial file ends.
@@ -245,17 +256,14 @@ void FileDownloader::DownloadThread(
                 stopwatch = std::chrono::steady_clock::now();
                 return true;
             });
+            // Each piece goes to the file as the stack hands it over, with no copy of our own.
             session.SetBodySink([&](const char* bytes, size_t count, std::string& error) {
                 try {
-                    while (count > 0) {
-                        const size_t room = static_cast<size_t>(ReadBufferSize) - buffer.size();
-                        const size_t taken = std::min(room, count);
-                        buffer.insert(buffer.end(), bytes, bytes + taken);
-                        bytes += taken;
-                        count -= taken;
-                        if (buffer.size() == static_cast<size_t>(ReadBufferSize))
-                            flush();
-                    }
+                    partial.Write(bytes, count);
+                    totalRead += static_cast<int64_t>(count);
+                    unreported += static_cast<int64_t>(count);
+                    if (unreported >= ReadBufferSize)
+                        report();
                     return !token.stop_requested();
                 } catch (const std::exception& failure) {
                     error = failure.what();
@@ -267,9 +275,7 @@ void FileDownloader::DownloadThread(
             if (result.outcome == HttpRequestSession::Outcome::Cancelled || token.stop_requested()) {
                 if (Log::canDebug)
                     Log::Debug("[FileDownloader] Abort exception [The operation was canceled.]");
-                // What arrived before the abort stays for a later resume.
-                if (!buffer.empty())
-                    partial.Write(buffer.data(), buffer.size());
+                // What arrived before the abort stays in the partial file for a later resume.
                 finish();
                 return;
             }
@@ -287,17 +293,20 @@ void FileDownloader::DownloadThread(
                 const std::string statusName = HttpStatusName(session.answer().statusCode);
                 if (Log::canError)
                     Log::Error("[HttpRequest] File [" + url + "] download error [" + statusName + "]");
+                partial.Close();
                 complete(HttpRequestCompleteStatus::Error, statusName);
                 finish();
                 return;
             }
 
-            flush();
+            if (unreported > 0)
+                report();
             if (result.outcome == HttpRequestSession::Outcome::Failed && !result.bodyCut)
                 throw std::runtime_error(result.errorText);
             if (totalRead != fileSize) {
                 if (Log::canInfo)
                     Log::Info("[FileDownloader] File [" + url + "] download error [Connection reset]");
+                partial.Close();
                 complete(HttpRequestCompleteStatus::Error, "Connection reset");
                 finish();
                 return;
@@ -309,6 +318,7 @@ void FileDownloader::DownloadThread(
             partial.MoveTo(savePath);
             if (wasComplete && onProgress && !token.stop_requested())
                 onProgress(fileSize, fileSize);
+            partial.Close();
             complete(HttpRequestCompleteStatus::Success, "");
             finish();
             return;

@@ -24,8 +24,11 @@ public:
     using ProgressHandler = std::function<void(int64_t size, int64_t done)>;
     using CompleteHandler = std::function<void(HttpRequestCompleteStatus status, const std::string& text)>;
 
-    // Bytes taken from the connection per progress report and per write of the partial file.
+    // Bytes per progress report.
     static constexpr int32_t ReadBufferSize = 524288;
+    // The HTTP stack's receive buffer. Smaller than a report's chunk on purpose: a buffer that stays in
+    // the processor's cache makes the copy into the page cache cheaper (measured in bench/transfer).
+    static constexpr int32_t ReceiveBufferSize = 131072;
     static constexpr int AbortWaitMilliseconds = 500;
 
     FileDownloader() = default;

@@ -88,18 +88,21 @@ void HttpPost::Send(const std::string& url, std::shared_ptr<MultipartFormDataStr
 void HttpPost::RunUpload(const std::string& url, const std::shared_ptr<MultipartFormDataStream>& form,
     std::stop_token token, const std::shared_ptr<std::atomic<bool>>& isAborted)
 {
-    // Releasing the form clears its lists whatever way the upload ends.
+    // The form is released (its lists cleared) once the upload is over, whatever way it ends, and
+    // before the completion is reported, so the owner never sees a form still in use.
     struct FormRelease {
         const std::shared_ptr<MultipartFormDataStream>& form;
-        ~FormRelease()
+        void Now()
         {
             if (form)
                 form->Dispose();
         }
+        ~FormRelease() { Now(); }
     } release { form };
 
     auto silenced = [&] { return token.stop_requested() || isAborted->load(); };
     auto complete = [&](const HttpResponseWrapper& response) {
+        release.Now();
         if (!silenced() && _onComplete)
             _onComplete(*this, response);
     };
@@ -122,6 +125,7 @@ void HttpPost::RunUpload(const std::string& url, const std::shared_ptr<Multipart
     session.SetPostBody(*content);
     session.SetMaxBodyBytes(MaxReplyBytes);
     const HttpRequestSession::Result result = session.Perform();
+    release.Now();
 
     if (isAborted->load() || HttpRequestThreads::IsShuttingDown())
         return;

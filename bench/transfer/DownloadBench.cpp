@@ -10,7 +10,9 @@
 #include "content/ContentFile.h"
 #include "content/ContentServer.h"
 #include "content/ContentServerRequestExt.h"
+#include "content/HttpRequestThreads.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/Log.h"
 #include "foundation/Settings.h"
 
 #include <atomic>
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     const int64_t cutAt = argc > 6 && std::string(argv[5]) == "--cut-at" ? std::stoll(argv[6]) : 0;
 
     std::filesystem::remove_all(dataDir);
+    Log::setLevel(Log::Level::Warning); // the per-file lines would only blur the timing output
     engine::Prefs::Open(dataDir / "prefs");
     Settings::setServerUrl(baseUrl);
     Cache::SetDataPath(dataDir / "data");
@@ -79,6 +82,9 @@ int main(int argc, char** argv)
     int64_t presentBefore = 0;
     if (cutAt > 0) {
         Download(file, cutAt);
+        // The aborted transfer's thread may still be closing the partial file.
+        while (HttpRequestThreads::RunningCount() > 0)
+            std::this_thread::yield();
         std::error_code error;
         presentBefore
             = static_cast<int64_t>(std::filesystem::file_size(Cache::ContentFilePath(uri) + ".tmp", error));
@@ -88,7 +94,8 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto onDisk = std::filesystem::file_size(Cache::ContentFilePath(uri));
+    std::error_code error;
+    const auto onDisk = std::filesystem::file_size(Cache::ContentFilePath(uri), error);
     std::printf("ok=%d seconds=%.3f mib_per_s=%.1f peak_rss_kib=%ld size=%lld present_before=%lld\n",
         success && static_cast<int64_t>(onDisk) == size, seconds,
         static_cast<double>(size - presentBefore) / 1048576.0 / seconds, usage.ru_maxrss,

@@ -10,6 +10,7 @@ size_mib=${2:-256}
 bench="$build/bench/transfer/transfer_download_bench"
 [[ -x $bench ]] || { echo "build the target transfer_download_bench first ($bench)"; exit 1; }
 work=$(mktemp -d /tmp/podium-transfer-bench.XXXXXX)
+chmod 755 "$work" # nginx workers read the files as an unprivileged user
 nginx_pid=""
 cleanup() {
     if [[ -n $nginx_pid ]] && kill -0 "$nginx_pid" 2>/dev/null; then
@@ -56,7 +57,7 @@ best_curl=""
 curl_rss=""
 best_app=""
 app_rss=""
-for run in 1 2 3; do
+for run in 1 2 3 4 5; do
     rm -f "$work/curl.bin"
     /usr/bin/time -f "%e %M" -o "$work/curl.time" curl -s -o "$work/curl.bin" "$url"
     read -r seconds rss < "$work/curl.time"

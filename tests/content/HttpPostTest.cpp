@@ -234,7 +234,7 @@ TEST(HttpPostSend, SecondSendWhileUploadingIsRefusedOnTheCallersThread)
 {
     ScriptedHttpServer server([](auto&, int) {
         auto reply = ScriptedReply::Make(200, "OK", "x");
-        reply.hold = true;
+        reply.waitForRelease = true; // the first upload stays unanswered
         return reply;
     });
     auto post = std::make_shared<HttpPost>();
