@@ -71,9 +71,8 @@ bool RunPng(PngJob& job)
     }
 
     png_set_read_fn(png, &job, ReadFromMemory);
-    // libpng refuses larger headers itself, and compressed text or profile chunks cannot balloon.
-    png_set_user_limits(
-        png, static_cast<png_uint_32>(job.caps->maxSide), static_cast<png_uint_32>(job.caps->maxSide));
+    // The caps are checked below, after the header; compressed text or profile chunks cannot balloon.
+    png_set_user_limits(png, 0x7FFFFFFFu, 0x7FFFFFFFu);
     png_set_chunk_malloc_max(png, 8u * 1024 * 1024);
     png_read_info(png, info);
 

@@ -221,12 +221,10 @@ std::shared_ptr<Mesh> Mesh::Sphere(int32_t segments, SphereFaces faces)
         for (int32_t step = 0; step < around; ++step) {
             const uint32_t a = static_cast<uint32_t>(ring) * stride + static_cast<uint32_t>(step);
             const uint32_t b = a + stride; // one ring up
-            // Outside, u grows clockwise seen from above (longitude decreasing), so a, b, b+1 runs
-            // clockwise from outside; inside the order turns.
-            if (inside)
-                indices.insert(indices.end(), { a, b, b + 1, a, b + 1, a + 1 });
-            else
-                indices.insert(indices.end(), { a, b + 1, b, a, a + 1, b + 1 });
+            // Outside, u grows clockwise seen from above, so a, b, b + 1 runs clockwise seen from outside.
+            // Inside the longitude runs the other way, which mirrors the sphere: the same order then runs
+            // clockwise seen from the centre, where the inward normals point.
+            indices.insert(indices.end(), { a, b, b + 1, a, b + 1, a + 1 });
         }
     }
     auto mesh = std::make_shared<Mesh>();
