@@ -287,6 +287,28 @@ TEST_F(Widgets, ADragOnAFieldForwardedToTheScrollViewScrollsIt)
     EXPECT_FALSE(scroll.isDragging());
 }
 
+TEST_F(Widgets, ARowPressedThenDraggedScrollsTheViewAndLosesItsClick)
+{
+    ScrollRect& scroll
+        = At(Factory::CreateScrollView(canvas->transform(), "list", { 400, 600 }), { 540, 960 });
+    scroll.setInertia(false);
+    scroll.content()->setSizeDelta({ 0, 2000 });
+    Journal journal;
+    SceneObject& row = Box(*scroll.content(), "row", { 540, 1200 }, { 400, 100 });
+    Record<ButtonRecorder>(row, journal);
+
+    app.InjectPointer(PointerAction::Down, { 540, 1200 });
+    app.StepFrame();
+    for (float y = 15; y <= 60; y += 15) {
+        app.InjectPointer(PointerAction::Move, { 540, 1200 + y });
+        app.StepFrame();
+    }
+    app.InjectPointer(PointerAction::Up, { 540, 1260 });
+    app.StepFrame();
+    EXPECT_THAT(journal.Take(), ElementsAre("row enter", "row down", "row up"));
+    EXPECT_NEAR(scroll.content()->anchoredPosition().y, 45.0f, 1e-3f) << "moved with the pointer after 15 px";
+}
+
 TEST_F(Widgets, ACopiedScrollViewDrivesItsOwnScrollbar)
 {
     ScrollRect& source
