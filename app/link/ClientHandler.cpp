@@ -57,17 +57,6 @@ void ClientHandler::Start()
     asio::co_spawn(
         _strand, [self] { return self->ReadLoop(); }, asio::detached);
     asio::co_spawn(
-        _strand,
-        [self]() -> asio::awaitable<void> {
-            try {
-                co_await self->_sendQueue.WriteLoop(self->_socket);
-            } catch (...) {
-                // Ends the loop; the connection is closed below.
-            }
-            self->Disconnect();
-        },
-        asio::detached);
-    asio::co_spawn(
         _strand, [self] { return self->HeartbeatLoop(); }, asio::detached);
 }
 
@@ -86,7 +75,13 @@ void ClientHandler::QueueFrame(std::vector<uint8_t> frame)
     if (!_isConnected.load())
         return;
     if (_sendQueue.Queue(std::move(frame)))
-        asio::post(_strand, [self = shared_from_this()] { self->_sendQueue.Wake(); });
+        asio::post(_strand, [self = shared_from_this()] { self->WriteQueued(); });
+}
+
+void ClientHandler::WriteQueued()
+{
+    auto self = shared_from_this();
+    _sendQueue.Write(_socket, self, [self] { self->Disconnect(); });
 }
 
 void ClientHandler::Disconnect()
@@ -105,7 +100,6 @@ void ClientHandler::CloseOnStrand()
     _socket.close(ignored);
     _heartbeatTimer.cancel();
     _sendQueue.Close();
-    _sendQueue.Wake();
 }
 
 asio::awaitable<void> ClientHandler::ReadLoop()

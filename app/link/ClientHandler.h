@@ -3,6 +3,7 @@
 #include "link/FrameSendQueue.h"
 #include "link/LinkPeer.h"
 
+#include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
@@ -70,6 +71,8 @@ private:
     asio::awaitable<void> ReadLoop();
     asio::awaitable<void> HeartbeatLoop();
     void QueueFrame(std::vector<uint8_t> frame);
+    // On the strand: writes the queued frames.
+    void WriteQueued();
     void CloseOnStrand();
 
     // --- Set at construction, read-only afterwards. The context is first so that it is released last.

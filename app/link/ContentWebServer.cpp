@@ -52,6 +52,8 @@ struct Session {
 
 struct ServerState {
     std::unique_ptr<IoThreadPool> pool;
+    // The acceptor is used on this strand only: the listening loop and Stop's close both run there.
+    std::optional<asio::strand<asio::io_context::executor_type>> acceptStrand;
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
     std::filesystem::path root;
     std::mutex sessionsLock;
@@ -354,7 +356,8 @@ bool ContentWebServer::Start(int32_t port)
     }
     if (Log::canInfo)
         Log::Info("[ContentWebServer] Started");
-    asio::co_spawn(*state->pool->context(), Listen(state.get(), g_port.load()), asio::detached);
+    state->acceptStrand.emplace(asio::make_strand(*state->pool->context()));
+    asio::co_spawn(*state->acceptStrand, Listen(state.get(), g_port.load()), asio::detached);
     g_state = std::move(state);
     return true;
 }
@@ -364,8 +367,8 @@ void ContentWebServer::Stop()
     if (!g_running.exchange(false))
         return;
     if (g_state) {
-        if (g_state->acceptor) {
-            asio::post(*g_state->pool->context(), [acceptor = g_state->acceptor.get()] {
+        if (g_state->acceptor && g_state->acceptStrand) {
+            asio::post(*g_state->acceptStrand, [acceptor = g_state->acceptor.get()] {
                 std::error_code ignored;
                 acceptor->close(ignored);
             });

@@ -1,14 +1,12 @@
 #include "link/FrameSendQueue.h"
 
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/use_awaitable.hpp>
+#include <asio/bind_executor.hpp>
 #include <asio/write.hpp>
 
 namespace podium {
 
 FrameSendQueue::FrameSendQueue(Strand strand)
     : _strand(std::move(strand))
-    , _signal(_strand)
 {
 }
 
@@ -16,43 +14,45 @@ bool FrameSendQueue::Queue(std::vector<uint8_t> frame)
 {
     if (!_open.load())
         return false;
-    bool wake = false;
-    {
-        const std::lock_guard guard(_lock);
-        _frames.push_back(std::move(frame));
-        wake = !_wakePending;
-        _wakePending = true;
-    }
-    return wake;
+    const std::lock_guard guard(_lock);
+    _frames.push_back(std::move(frame));
+    if (_writerAwake)
+        return false;
+    _writerAwake = true;
+    return true;
 }
 
-asio::awaitable<void> FrameSendQueue::WriteLoop(asio::ip::tcp::socket& socket)
+void FrameSendQueue::Write(
+    asio::ip::tcp::socket& socket, std::shared_ptr<void> keepAlive, std::function<void()> onFailure)
 {
-    constexpr auto awaitable = asio::experimental::as_tuple(asio::use_awaitable);
-    std::vector<std::vector<uint8_t>> batch;
-    std::vector<asio::const_buffer> buffers;
-    while (_open.load()) {
-        batch.clear();
-        {
-            const std::lock_guard guard(_lock);
-            batch.swap(_frames);
-            // Cleared under the same lock that a sender tests, so a frame queued from now on wakes us.
-            if (batch.empty())
-                _wakePending = false;
+    if (_writing || !_open.load())
+        return; // The write under way looks at the queue again when it completes.
+    _inFlight.clear();
+    {
+        const std::lock_guard guard(_lock);
+        _inFlight.swap(_frames);
+        // Cleared under the lock a sender tests, so a frame queued from now on starts a new write.
+        if (_inFlight.empty()) {
+            _writerAwake = false;
+            return;
         }
-        if (batch.empty()) {
-            _signal.expires_at(asio::steady_timer::time_point::max());
-            co_await _signal.async_wait(awaitable);
-            continue;
-        }
-        buffers.clear();
-        for (const auto& frame : batch)
-            buffers.emplace_back(asio::buffer(frame));
-        auto [error, written] = co_await asio::async_write(socket, buffers, awaitable);
-        (void)written;
-        if (error)
-            co_return;
     }
+    _buffers.clear();
+    for (const auto& frame : _inFlight)
+        _buffers.emplace_back(asio::buffer(frame));
+    _writing = true;
+    asio::async_write(socket, _buffers,
+        asio::bind_executor(_strand,
+            [this, &socket, keepAlive = std::move(keepAlive), onFailure = std::move(onFailure)](
+                std::error_code error, std::size_t) mutable {
+                _writing = false;
+                if (error) {
+                    _open = false;
+                    onFailure();
+                    return;
+                }
+                Write(socket, std::move(keepAlive), std::move(onFailure));
+            }));
 }
 
 } // namespace podium

@@ -1,46 +1,49 @@
 #pragma once
 
-#include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace podium {
 
-// The outgoing side of one link connection: whole frames queued from any thread and written by one
-// write loop on the connection's strand, in queue order, never interleaved. Several sends before the
-// writer wakes cost one wake-up, and the writer then sends everything queued in one gathered write.
+// The outgoing side of one link connection: whole frames queued from any thread and written on the
+// connection's strand, in queue order, one gathered write at a time, so frames never interleave. A
+// send to an idle connection starts a write at once; sends that arrive while a write is under way
+// join the next one.
 class FrameSendQueue {
 public:
     using Strand = asio::strand<asio::io_context::executor_type>;
 
     explicit FrameSendQueue(Strand strand);
 
-    // Any thread. Frames queued after Close are dropped. Returns true when the caller must post Wake
-    // to the strand (holding its connection alive in that post).
+    // Any thread. Returns true when nobody is writing: the caller then posts Write to the strand
+    // (holding its connection alive in that post). Frames queued after Close are dropped.
     bool Queue(std::vector<uint8_t> frame);
-    // On the strand: lets a waiting writer look at the queue again.
-    void Wake() { _signal.cancel(); }
 
-    // The write loop: runs on the strand until Close or a write failure.
-    asio::awaitable<void> WriteLoop(asio::ip::tcp::socket& socket);
+    // On the strand: writes what is queued, and goes on until the queue is empty. keepAlive is held
+    // until the write completes; onFailure runs once, on the strand, when a write fails.
+    void Write(
+        asio::ip::tcp::socket& socket, std::shared_ptr<void> keepAlive, std::function<void()> onFailure);
 
-    // Any thread: stops accepting frames; the writer ends at its next Wake or write.
+    // Any thread: stops accepting frames; a write under way finishes, nothing more starts.
     void Close() { _open = false; }
 
 private:
     // --- Set at construction.
     Strand _strand;
     // --- Owned by the strand.
-    asio::steady_timer _signal;
+    std::vector<std::vector<uint8_t>> _inFlight;
+    std::vector<asio::const_buffer> _buffers;
+    bool _writing { false };
     // --- Guarded by _lock.
     std::mutex _lock;
     std::vector<std::vector<uint8_t>> _frames;
-    bool _wakePending { false };
+    bool _writerAwake { false };
     // --- Shared between threads.
     std::atomic<bool> _open { true };
 };

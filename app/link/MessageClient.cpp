@@ -37,7 +37,6 @@ struct MessageClient::Connection {
         socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
         sendQueue.Close();
-        sendQueue.Wake();
     }
 
     const uint64_t generation;
@@ -45,6 +44,8 @@ struct MessageClient::Connection {
     asio::ip::tcp::socket socket;
     FrameSendQueue sendQueue;
     std::atomic<bool> open { true };
+    // --- Owned by the strand: frames wait for the connection to open before they are written.
+    bool connected { false };
 };
 
 std::shared_ptr<MessageClient> MessageClient::Create(std::shared_ptr<asio::io_context> context)
@@ -178,17 +179,8 @@ asio::awaitable<void> MessageClient::Run(
     }
     if (OnConnected)
         OnConnected(self);
-    asio::co_spawn(
-        connection->strand,
-        [self, connection]() -> asio::awaitable<void> {
-            try {
-                co_await connection->sendQueue.WriteLoop(connection->socket);
-            } catch (...) {
-                // Ends the loop; the connection is closed below.
-            }
-            self->DisconnectIf(connection->generation);
-        },
-        asio::detached);
+    connection->connected = true;
+    WriteQueued(connection); // what was sent while connecting
     co_await ReadLoop(connection);
 }
 
@@ -240,7 +232,16 @@ void MessageClient::Send(std::string_view text)
 void MessageClient::Queue(const std::shared_ptr<Connection>& connection, std::vector<uint8_t> frame)
 {
     if (connection->sendQueue.Queue(std::move(frame)))
-        asio::post(connection->strand, [connection] { connection->sendQueue.Wake(); });
+        asio::post(
+            connection->strand, [self = shared_from_this(), connection] { self->WriteQueued(connection); });
+}
+
+void MessageClient::WriteQueued(const std::shared_ptr<Connection>& connection)
+{
+    if (!connection->connected)
+        return; // Written once the connection opens.
+    connection->sendQueue.Write(connection->socket, connection,
+        [self = shared_from_this(), generation = connection->generation] { self->DisconnectIf(generation); });
 }
 
 void MessageClient::Disconnect()

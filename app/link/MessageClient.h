@@ -3,6 +3,7 @@
 #include "link/FrameSendQueue.h"
 #include "link/LinkPeer.h"
 
+#include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/strand.hpp>
@@ -65,6 +66,8 @@ private:
     // Disconnects only while the given generation is still the current connection (when set).
     void DisconnectIf(std::optional<uint64_t> generation);
     void Queue(const std::shared_ptr<Connection>& connection, std::vector<uint8_t> frame);
+    // On the connection's strand.
+    void WriteQueued(const std::shared_ptr<Connection>& connection);
 
     // --- Set at construction. The context is first so that it is released last.
     std::shared_ptr<asio::io_context> _context;
