@@ -138,7 +138,8 @@ struct CatalogueServer::State {
         for (const auto& item : content)
             itemsById[item.value("id", 0)] = item;
         if (fs::exists(StatePath("tokens.json"))) {
-            for (const auto& [id, list] : ReadJson(StatePath("tokens.json")).items()) {
+            const Json saved = ReadJson(StatePath("tokens.json"));
+            for (const auto& [id, list] : saved.items()) {
                 for (const auto& token : list)
                     tokens[std::stoi(id)].insert(token.get<std::string>());
             }

@@ -1,0 +1,282 @@
+// The demo content server (tools/content-server) against the app's own client: the login by call, the
+// token checks, the file store with resumed ranges, and the enciphered sample files opened by Cryptor.
+
+#include "CatalogueServer.h"
+
+#include "EngineFixture.h"
+#include "SampleCatalogue.h"
+#include "TransferTempDir.h"
+#include "content/Cache.h"
+#include "content/ContentFile.h"
+#include "content/ContentServer.h"
+#include "content/ContentServerRequestExt.h"
+#include "content/Cryptor.h"
+#include "content/HttpPost.h"
+#include "content/HttpRequestThreads.h"
+#include "content/MultipartFormDataStream.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "foundation/Settings.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <future>
+
+namespace podium {
+namespace {
+
+using Ext = ContentServerRequestExt;
+using JsonValue = nlohmann::json;
+
+// The login record as the login screen sends it.
+struct LoginRecord {
+    std::string login;
+    int32_t code { 0 };
+    std::optional<std::string> token;
+    std::string Serialize() const
+    {
+        return nlohmann::ordered_json {
+            { "device_id", "test-device" }, { "install_id", nullptr }, { "login", login }, { "code", code },
+            { "token", token ? JsonValue(*token) : JsonValue(nullptr) }, { "totp_code", nullptr }
+        }.dump();
+    }
+};
+
+struct Reply {
+    bool success { false };
+    std::string status;
+    std::string data;
+};
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// One generated catalogue for the whole suite: making the sample video takes a moment.
+class SampleFolder {
+public:
+    static const SampleFolder& Get()
+    {
+        static const SampleFolder folder;
+        return folder;
+    }
+    const std::filesystem::path& path() const { return _dir.path(); }
+    const contentserver::MasterKey& key() const { return _key; }
+
+private:
+    SampleFolder()
+    {
+        const auto bytes = contentserver::RandomBytes(32);
+        std::copy(bytes.begin(), bytes.end(), _key.begin());
+        contentserver::GenerateSampleCatalogue(_dir.path(), _key);
+    }
+    podium::testing::TempDir _dir;
+    contentserver::MasterKey _key {};
+};
+
+} // namespace
+
+class CatalogueServerTest : public podium::testing::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        engine::Prefs::ResetForTesting();
+        ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
+        Cache::ResetForTesting();
+        Cache::SetDataPath(_dir.path() / "data");
+        Cache::Init();
+        ContentServer::ResetForTesting();
+        Load([](engine::Scene& scene) { scene.CreateObject("DelayedCall").AddComponent<DelayedCall>(); });
+        contentserver::ServerOptions options;
+        options.folder = SampleFolder::Get().path();
+        _server = std::make_unique<contentserver::CatalogueServer>(options);
+        _server->Start();
+        Settings::setServerUrl(_server->BaseUrl());
+    }
+    void TearDown() override
+    {
+        ContentServer::ResetForTesting();
+        Pump([] { return HttpRequestThreads::RunningCount() == 0; });
+        _server.reset();
+        Cache::ResetForTesting();
+        engine::Prefs::ResetForTesting();
+        Settings::ResetForTesting();
+        EngineFixture::TearDown();
+    }
+
+    bool Pump(const std::function<bool()>& predicate)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!predicate()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "condition not met in time";
+                return false;
+            }
+            StepFrame();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    Reply Await(const ContentServerRequest::Ptr& request)
+    {
+        auto reply = std::make_shared<std::optional<Reply>>();
+        Ext::OnComplete(request, [reply](bool success, const std::string& status, const std::string& data) {
+            *reply = Reply { success, status, data };
+        });
+        Pump([&] { return reply->has_value(); });
+        return reply->value_or(Reply {});
+    }
+
+    // A token command as the client sends it, through the transfer layer (the account record that
+    // ContentServer takes the token from belongs to another part of the module).
+    JsonValue PostWithToken(const std::string& command, const std::string& token)
+    {
+        auto form = std::make_shared<MultipartFormDataStream>();
+        form->AddField("app", "ZADUVU_VIEWER");
+        form->AddField("token", token);
+        auto post = std::make_shared<HttpPost>();
+        std::promise<std::string> body;
+        post->SetOnComplete(
+            [&](HttpPost&, const HttpResponseWrapper& response) { body.set_value(response.ResponseText); });
+        auto future = body.get_future();
+        post->Send(ContentServer::ApiUrl(command), form);
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            return JsonValue();
+        return JsonValue::parse(future.get(), nullptr, false);
+    }
+
+    podium::testing::TempDir _dir;
+    std::unique_ptr<contentserver::CatalogueServer> _server;
+};
+
+TEST_F(CatalogueServerTest, LoginByCallThenTokenCommandsAndStaleTokens)
+{
+    const std::string phone = "7-9990000001";
+    const Reply call = Await(ContentServer::LoginCallAdd(phone));
+    ASSERT_TRUE(call.success) << call.data;
+    const JsonValue callData = JsonValue::parse(call.data);
+    ASSERT_TRUE(callData.contains("check_id"));
+    EXPECT_EQ(callData["call_phone"], "+7 800 000-00-00");
+
+    const Reply check = Await(ContentServer::LoginCallCheck(callData["check_id"], phone));
+    ASSERT_TRUE(check.success) << check.status;
+    const int code = std::stoi(check.data);
+
+    const Reply wrong = Await(ContentServer::Login(LoginRecord { phone, code + 1, std::nullopt }));
+    EXPECT_EQ(wrong.status, "LOGIN_FAILED");
+    const Reply login = Await(ContentServer::Login(LoginRecord { phone, code, std::nullopt }));
+    ASSERT_TRUE(login.success) << login.data;
+    const JsonValue user = JsonValue::parse(login.data);
+    EXPECT_EQ(user["login"], phone);
+    const std::string token = JsonValue { { "id", user["id"] }, { "token", user["token"] } }.dump();
+
+    const JsonValue content = PostWithToken("get-content", token);
+    EXPECT_EQ(content["status"], "SUCCESS");
+    EXPECT_TRUE(content["data"].is_array());
+    EXPECT_GE(content["data"].size(), 10u);
+    EXPECT_EQ(PostWithToken("get-playlists", token)["data"][0]["content"].size(), 7u);
+    EXPECT_EQ(PostWithToken("get-content", R"({"id":1,"token":"forged"})")["status"], "TOKEN_FAILED");
+    EXPECT_EQ(PostWithToken("delete-everything", token)["status"], "NOT_FOUND");
+
+    const Reply relogin
+        = Await(ContentServer::Login(LoginRecord { phone, 0, user["token"].get<std::string>() }));
+    EXPECT_TRUE(relogin.success) << "a stored token logs in again silently";
+    const Reply stale = Await(ContentServer::Login(LoginRecord { phone, 0, std::string("old") }));
+    EXPECT_EQ(stale.status, "TOKEN_FAILED");
+}
+
+TEST_F(CatalogueServerTest, EveryCatalogueFileDownloadsAtItsCatalogueSizeAndResumes)
+{
+    const JsonValue items
+        = JsonValue::parse(std::ifstream(SampleFolder::Get().path() / "api" / "content.json"));
+    std::vector<ContentFile> files;
+    std::function<void(const JsonValue&)> collect = [&](const JsonValue& value) {
+        if (value.is_object() && value.contains("uri") && value.contains("size")) {
+            files.push_back(ContentFile { value["uri"].get<std::string>(), value["size"].get<int64_t>() });
+            return;
+        }
+        if (value.is_structured()) {
+            for (const auto& child : value)
+                collect(child);
+        }
+    };
+    collect(items);
+    ASSERT_GE(files.size(), 10u);
+
+    // One file starts from a partial copy, as after a cut.
+    const ContentFile& resumed = files.front();
+    const auto original = ReadBytes(SampleFolder::Get().path() / "content" / *resumed.uri);
+    Cache::CreateDirs(*resumed.uri);
+    {
+        std::ofstream partial(Cache::ContentFilePath(*resumed.uri) + ".tmp", std::ios::binary);
+        partial.write(reinterpret_cast<const char*>(original.data()),
+            static_cast<std::streamsize>(original.size() / 2));
+    }
+    std::atomic<int> done { 0 };
+    std::atomic<int> failed { 0 };
+    for (const auto& file : files) {
+        auto request = ContentServer::DownloadFile(file, /*sequential=*/true, /*canResume=*/true);
+        Ext::OnComplete(request, [&](bool success, const std::string&, const std::string&) {
+            ++done;
+            if (!success)
+                ++failed;
+        });
+    }
+    ASSERT_TRUE(Pump([&] { return done.load() == static_cast<int>(files.size()); }));
+    EXPECT_EQ(failed.load(), 0);
+    for (const auto& file : files)
+        EXPECT_TRUE(Cache::ContentFileExists(file)) << *file.uri;
+    EXPECT_EQ(ReadBytes(Cache::ContentFilePath(*resumed.uri)), original);
+}
+
+TEST_F(CatalogueServerTest, EncipheredSampleFilesOpenWithTheMasterKey)
+{
+    const auto& key = SampleFolder::Get().key();
+    ASSERT_TRUE(Cryptor::SetMasterKey(std::span<const uint8_t>(key.data(), key.size())));
+    const JsonValue items
+        = JsonValue::parse(std::ifstream(SampleFolder::Get().path() / "api" / "content.json"));
+    const auto content = SampleFolder::Get().path() / "content";
+    int checked = 0;
+    for (const auto& item : items) {
+        const JsonValue& data = item["data"];
+        if (data.contains("model") && data["model"].contains("meta")) {
+            const auto bytes
+                = Cryptor::DecryptZip((content / data["model"]["file"]["uri"].get<std::string>()).string(),
+                    data["model"]["meta"].get<std::string>());
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 13), "# A unit cube");
+            ++checked;
+        }
+        if (data.contains("image") && data["image"].contains("meta")) {
+            const std::string path = (content / data["image"]["file"]["uri"].get<std::string>()).string();
+            const auto bytes = Cryptor::DecryptImage(path, data["image"]["meta"].get<std::string>());
+            ASSERT_TRUE(bytes);
+            EXPECT_NE(*bytes, ReadBytes(path)) << "the file on the server is enciphered";
+            if (path.ends_with(".png")) {
+                // The first IDAT chunk's data is a zlib stream again: a valid two-byte header.
+                const auto idat
+                    = std::search(bytes->begin(), bytes->end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+                ASSERT_NE(idat, bytes->end());
+                const int cmf = idat[4];
+                const int flags = idat[5];
+                EXPECT_EQ(cmf & 0x0F, 8);
+                EXPECT_EQ((cmf * 256 + flags) % 31, 0);
+            } else {
+                EXPECT_EQ(bytes->at(bytes->size() - 2), 0xFF);
+                EXPECT_EQ(bytes->back(), 0xD9) << "the JPEG ends with its end-of-image marker";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3);
+    Cryptor::ClearMasterKey();
+}
+
+} // namespace podium
