@@ -21,6 +21,10 @@ using simdjson::ondemand::json_type;
 using Value = simdjson::ondemand::value;
 using Object = simdjson::ondemand::object;
 
+// Catalogue lists (tags, files, streams, options) are short: one allocation up front instead of a
+// growth step per element keeps a large catalogue's load and release cheap.
+constexpr size_t SmallListCapacity = 4;
+
 [[noreturn]] void Fail(std::string_view key, std::string_view expected)
 {
     throw CatalogueError("\"" + std::string(key) + "\": expected " + std::string(expected));
@@ -29,6 +33,19 @@ using Object = simdjson::ondemand::object;
 bool IsNull(Value& value)
 {
     return value.type() == json_type::null;
+}
+
+// The key of a field. Keys almost never hold escapes, so the raw text is used as it stands (the
+// parser has checked that it ends with a quote); only a key with a backslash is unescaped.
+std::string_view KeyOf(simdjson::ondemand::field& field)
+{
+    const char* start = field.key().raw();
+    const char* end = start;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        return std::string_view(start, static_cast<size_t>(end - start));
+    return field.unescaped_key();
 }
 
 // Calls `read(key, value)` for every member of an object; a null object reads as no members.
@@ -40,10 +57,11 @@ template <typename Read> void ForEachMember(Value& value, std::string_view key, 
     if (type != json_type::object)
         Fail(key, "an object");
     Object object = value.get_object();
-    for (auto field : object) {
-        const std::string_view name = field.unescaped_key();
-        Value member = field.value();
-        read(name, member);
+    for (auto result : object) {
+        if (result.error())
+            throw simdjson::simdjson_error(result.error());
+        auto& field = result.value_unsafe();
+        read(KeyOf(field), field.value());
     }
 }
 
@@ -202,6 +220,7 @@ void ReadIntList(Value& value, std::string_view key, std::vector<int32_t>& list)
     if (IsNull(value))
         return;
     list.clear();
+    list.reserve(SmallListCapacity);
     ForEachElement(value, key, [&](Value& element) {
         int32_t number = 0;
         ReadMember(element, key, number);
@@ -257,6 +276,7 @@ void ReadFiles(Value& value, std::string_view key, std::vector<ContentFile>& fil
     if (IsNull(value))
         return;
     files.clear();
+    files.reserve(SmallListCapacity);
     ForEachElement(value, key, [&](Value& element) { ReadFile(element, key, files.emplace_back()); });
 }
 
@@ -289,6 +309,7 @@ void ReadVideo(Value& value, std::string_view key, ContentDataVideo& video)
             if (IsNull(member))
                 return;
             video.streams.clear();
+            video.streams.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
                 VideoStream& stream = video.streams.emplace_back();
                 ForEachMember(element, name, [&](std::string_view streamKey, Value& streamMember) {
@@ -340,6 +361,7 @@ void ReadQuiz(Value& value, std::string_view key, ContentDataQuiz& quiz)
         if (name != "questions" || IsNull(member))
             return;
         quiz.questions.clear();
+        quiz.questions.reserve(SmallListCapacity);
         ForEachElement(member, name, [&](Value& element) {
             QuizQuestion& question = quiz.questions.emplace_back();
             ForEachMember(element, name, [&](std::string_view questionKey, Value& questionMember) {
@@ -351,6 +373,7 @@ void ReadQuiz(Value& value, std::string_view key, ContentDataQuiz& quiz)
                     ReadMember(questionMember, questionKey, question.audioId);
                 } else if (questionKey == "options" && !IsNull(questionMember)) {
                     question.options.clear();
+                    question.options.reserve(SmallListCapacity);
                     ForEachElement(questionMember, questionKey, [&](Value& optionValue) {
                         QuizOption& option = question.options.emplace_back();
                         ForEachMember(
@@ -388,6 +411,7 @@ void ReadModel(Value& value, std::string_view key, ContentDataModel& model)
             ReadFile(member, name, model.thumbnail);
         } else if (name == "pins" && !IsNull(member)) {
             model.pins.clear();
+            model.pins.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
                 ModelPinData& pin = model.pins.emplace_back();
                 ForEachMember(element, name, [&](std::string_view pinKey, Value& pinMember) {
@@ -410,6 +434,7 @@ void ReadSlideshow(Value& value, std::string_view key, ContentDataSlideshow& sli
             ReadMember(member, name, slideshow.audioId);
         } else if (name == "items" && !IsNull(member)) {
             slideshow.items.clear();
+            slideshow.items.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
                 SlideshowItem& slide = slideshow.items.emplace_back();
                 ForEachMember(element, name, [&](std::string_view slideKey, Value& slideMember) {

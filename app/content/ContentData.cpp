@@ -1,5 +1,6 @@
 #include "content/ContentData.h"
 
+#include "content/ModelJson.h"
 namespace podium {
 
 ContentDataBase* ContentData::GetData(ContentType type) const
@@ -59,7 +60,7 @@ Json ContentData::ToJson(const IgnorePropertiesResolver* resolver) const
     JsonRecordWriter record(resolver);
     const auto add = [&](const char* key, const ContentDataBase* member) {
         if (member && record.Wants(key))
-            record.Add(key, member->ToJson(resolver));
+            AddMoved(record, key, member->ToJson(resolver));
     };
     add("image", image.get());
     add("video", video.get());

@@ -1,5 +1,6 @@
 #include "content/ContentDataAudio.h"
 
+#include "content/ModelJson.h"
 namespace podium {
 
 Json ContentDataAudio::ToJson(const IgnorePropertiesResolver* resolver) const
@@ -9,7 +10,7 @@ Json ContentDataAudio::ToJson(const IgnorePropertiesResolver* resolver) const
         Json list = Json::array();
         for (const auto& file : files)
             list.push_back(file.ToJson(resolver));
-        record.Add("files", list);
+        AddMoved(record, "files", std::move(list));
     }
     if (meta)
         record.Add("meta", *meta);

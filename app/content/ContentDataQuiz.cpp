@@ -1,6 +1,7 @@
 #include "content/ContentDataQuiz.h"
 
 #include "content/ContentItem.h"
+#include "content/ModelJson.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ Json ContentDataQuiz::ToJson(const IgnorePropertiesResolver* resolver) const
         Json list = Json::array();
         for (const auto& question : questions)
             list.push_back(question.ToJson(resolver));
-        record.Add("questions", list);
+        AddMoved(record, "questions", std::move(list));
     }
     record.Add("timeLimit", timeLimit);
     return record.Take();

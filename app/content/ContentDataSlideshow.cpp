@@ -1,6 +1,7 @@
 #include "content/ContentDataSlideshow.h"
 
 #include "content/ContentItem.h"
+#include "content/ModelJson.h"
 
 namespace podium {
 
@@ -46,7 +47,7 @@ Json ContentDataSlideshow::ToJson(const IgnorePropertiesResolver* resolver) cons
         Json list = Json::array();
         for (const auto& slide : items)
             list.push_back(slide.ToJson(resolver));
-        record.Add("items", list);
+        AddMoved(record, "items", std::move(list));
     }
     return record.Take();
 }

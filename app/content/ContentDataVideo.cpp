@@ -1,6 +1,6 @@
 #include "content/ContentDataVideo.h"
 
-#include "content/EnumJson.h"
+#include "content/ModelJson.h"
 #include "foundation/Settings.h"
 
 namespace podium {
@@ -13,7 +13,7 @@ Json VideoStream::ToJson(const IgnorePropertiesResolver* resolver) const
         Json list = Json::array();
         for (const auto& file : files)
             list.push_back(file.ToJson(resolver));
-        record.Add("files", list);
+        AddMoved(record, "files", std::move(list));
     }
     return record.Take();
 }
@@ -68,17 +68,15 @@ std::vector<ContentFile> ContentDataVideo::AllFiles() const
 Json ContentDataVideo::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
-    if (record.Wants("info"))
-        record.Add("info", info.ToJson());
+    AddMoved(record, "info", info.ToJson());
     if (record.Wants("streams")) {
         Json list = Json::array();
         for (const auto& stream : streams)
             list.push_back(stream.ToJson(resolver));
-        record.Add("streams", list);
+        AddMoved(record, "streams", std::move(list));
     }
     record.Add("is_hls", isHls);
-    if (record.Wants("thumbnail"))
-        record.Add("thumbnail", thumbnail.ToJson(resolver));
+    AddMoved(record, "thumbnail", thumbnail.ToJson(resolver));
     record.Add("visual_mode", EnumToJson(visualMode)).Add("stereo_mode", EnumToJson(stereoMode));
     if (meta)
         record.Add("meta", *meta);

@@ -3,7 +3,7 @@
 #include "content/Cache.h"
 #include "content/CatalogueReader.h"
 #include "content/ContentResolver.h"
-#include "content/EnumJson.h"
+#include "content/ModelJson.h"
 
 namespace podium {
 
@@ -142,8 +142,7 @@ Json ContentItem::ToJson(const IgnorePropertiesResolver* resolver) const
     if (dir)
         record.Add("dir", *dir);
     record.Add("tags", tags);
-    if (record.Wants("data"))
-        record.Add("data", _data.ToJson(resolver));
+    AddMoved(record, "data", _data.ToJson(resolver));
     record.Add("category", category).Add("web_visible", webVisible);
     if (timestamp)
         record.Add("timestamp", *timestamp);

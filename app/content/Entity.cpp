@@ -1,5 +1,6 @@
 #include "content/Entity.h"
 
+#include "content/ModelJson.h"
 namespace podium {
 
 void Entity::WriteEntity(JsonRecordWriter& record) const
@@ -7,8 +8,7 @@ void Entity::WriteEntity(JsonRecordWriter& record) const
     record.Add("id", id).Add("owner_id", ownerId);
     if (author)
         record.Add("author", *author);
-    if (record.Wants("name"))
-        record.Add("name", name.ToJson());
+    AddMoved(record, "name", name.ToJson());
 }
 
 } // namespace podium

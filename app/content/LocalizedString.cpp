@@ -23,6 +23,8 @@ void LocalizedString::Set(std::string_view lang, std::optional<std::string> text
             return;
         }
     }
+    if (_dict.empty())
+        _dict.reserve(3); // The content languages: one allocation for a text in all of them.
     _dict.emplace_back(std::string(lang), std::move(text));
 }
 

@@ -1,6 +1,7 @@
 #include "content/Playlist.h"
 
 #include "content/CatalogueReader.h"
+#include "content/ModelJson.h"
 #include "foundation/Helpers.h"
 
 namespace podium {
@@ -30,11 +31,10 @@ Json Playlist::ToJson(const IgnorePropertiesResolver* resolver) const
     JsonRecordWriter record(resolver);
     WriteEntity(record);
     record.Add("type", static_cast<int32_t>(type));
-    if (coverThumbnail && record.Wants("thumbnail"))
-        record.Add("thumbnail", coverThumbnail->ToJson(resolver));
+    if (coverThumbnail)
+        AddMoved(record, "thumbnail", coverThumbnail->ToJson(resolver));
     record.Add("cover_id", coverId).Add("pause_id", pauseId).Add("environment_id", environmentId);
-    if (record.Wants("info"))
-        record.Add("info", info.ToJson());
+    AddMoved(record, "info", info.ToJson());
     record.Add("tags", tags)
         .Add("status", static_cast<int32_t>(status))
         .Add("previewable", previewable)
@@ -47,7 +47,7 @@ Json Playlist::ToJson(const IgnorePropertiesResolver* resolver) const
             if (entry)
                 list.push_back(entry->ToJson(resolver));
         }
-        record.Add("content", list);
+        AddMoved(record, "content", std::move(list));
     }
     return record.Take();
 }

@@ -1,5 +1,6 @@
 #include "content/QuizQuestion.h"
 
+#include "content/ModelJson.h"
 #include "foundation/Log.h"
 
 #include <fmt/format.h>
@@ -26,8 +27,7 @@ template <typename Chosen> std::string JoinTexts(const std::vector<QuizOption>& 
 Json QuizOption::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
-    if (record.Wants("text"))
-        record.Add("text", text.ToJson());
+    AddMoved(record, "text", text.ToJson());
     record.Add("correct", correct);
     return record.Take();
 }
@@ -66,14 +66,13 @@ std::string QuizQuestion::selectedOptions() const
 Json QuizQuestion::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
-    if (record.Wants("text"))
-        record.Add("text", text.ToJson());
+    AddMoved(record, "text", text.ToJson());
     record.Add("visual_id", visualId).Add("audio_id", audioId);
     if (record.Wants("options")) {
         Json list = Json::array();
         for (const auto& option : options)
             list.push_back(option.ToJson(resolver));
-        record.Add("options", list);
+        AddMoved(record, "options", std::move(list));
     }
     return record.Take();
 }
