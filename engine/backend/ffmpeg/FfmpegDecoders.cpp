@@ -1,0 +1,244 @@
+// The session's decode threads: pictures to RGBA on time by the leading clock, sound to the device's
+// format.
+
+#include "engine/backend/ffmpeg/AudioStream.h"
+#include "engine/backend/ffmpeg/FfmpegSession.h"
+#include "engine/core/LogSink.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+
+namespace engine::ffmpeg {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int MaxDecodeErrors = 24;
+constexpr double LateFrameSeconds = 0.25;
+// How long a waiting decoder sleeps between looks at the clock, a seek or the stop.
+constexpr auto ClockPoll = 10ms;
+
+} // namespace
+
+void FfmpegSession::VideoMain(std::stop_token stop)
+{
+    try {
+        {
+            std::unique_lock lock(_queueLock);
+            _queueChanged.wait(lock, stop, [&] { return _decodersReady; });
+        }
+        if (stop.stop_requested() || !_videoDecoder)
+            return;
+        FramePtr frame(av_frame_alloc());
+        int serial = _serial.load();
+        bool showNow = true;
+        while (auto item = Pop(_videoQueue, stop)) {
+            if (item->kind == QueueItem::Kind::Flush) {
+                avcodec_flush_buffers(_videoDecoder.get());
+                serial = item->serial;
+                showNow = true;
+                continue;
+            }
+            if (item->serial != serial)
+                continue; // read before a seek
+            if (item->kind == QueueItem::Kind::End) {
+                avcodec_send_packet(_videoDecoder.get(), nullptr);
+                DecodeVideo(stop, frame.get(), serial, showNow);
+                avcodec_flush_buffers(_videoDecoder.get());
+                _videoDone = true;
+                _queueChanged.notify_all();
+                continue;
+            }
+            const int sent = avcodec_send_packet(_videoDecoder.get(), item->packet.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                if (++_decodeErrors > MaxDecodeErrors)
+                    Fail(_config.decryptionKey.empty() ? MediaErrorCode::DecodeFailed
+                                                       : MediaErrorCode::DecryptionFailed,
+                        "undecodable video");
+                continue;
+            }
+            DecodeVideo(stop, frame.get(), serial, showNow);
+        }
+    } catch (const std::exception& error) {
+        Fail(MediaErrorCode::DecodeFailed, error.what());
+    } catch (...) {
+        Fail(MediaErrorCode::DecodeFailed, "unknown exception");
+    }
+}
+
+void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial, bool& showNow)
+{
+    const AVRational timeBase = _format->streams[_videoIndex]->time_base;
+    while (!stop.stop_requested()) {
+        const int received = avcodec_receive_frame(_videoDecoder.get(), frame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return;
+        if (received < 0) {
+            if (++_decodeErrors > MaxDecodeErrors)
+                Fail(MediaErrorCode::DecodeFailed, "undecodable video");
+            return;
+        }
+        _decodeErrors = 0;
+        const double pts = SecondsOf(frame->best_effort_timestamp, timeBase);
+        if (!showNow) {
+            // Wait for the clock, giving way to a seek or the stop.
+            while (!stop.stop_requested() && serial == _serial.load() && Clock() < pts) {
+                std::unique_lock lock(_queueLock);
+                _queueChanged.wait_for(lock, stop, ClockPoll, [&] { return serial != _serial.load(); });
+            }
+            if (stop.stop_requested() || serial != _serial.load()) {
+                av_frame_unref(frame);
+                return;
+            }
+            bool moreWaiting;
+            {
+                const std::lock_guard guard(_queueLock);
+                moreWaiting = !_videoQueue.items.empty();
+            }
+            if (moreWaiting && Clock() - pts > LateFrameSeconds) {
+                av_frame_unref(frame);
+                continue; // too late to be worth showing
+            }
+        } else if (!_audio) {
+            // Without sound the picture sets the clock: a fast seek resumes from its keyframe.
+            SetWallClock(pts);
+        }
+        showNow = false;
+        const int width = frame->width;
+        const int height = frame->height;
+        if (width <= 0 || height <= 0) {
+            av_frame_unref(frame);
+            continue;
+        }
+        _scaler.reset(
+            sws_getCachedContext(_scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
+                width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!_scaler) {
+            Fail(MediaErrorCode::UnsupportedFormat, "no conversion from this picture format");
+            return;
+        }
+        VideoFrame picture;
+        picture.width = width;
+        picture.height = height;
+        picture.serial = serial;
+        picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        // Rows go bottom first, as the engine's textures store them.
+        const int stride = width * 4;
+        uint8_t* destination[4]
+            = { picture.pixels.data() + static_cast<size_t>(height - 1) * static_cast<size_t>(stride),
+                  nullptr, nullptr, nullptr };
+        const int destinationStride[4] = { -stride, 0, 0, 0 };
+        sws_scale(_scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
+        av_frame_unref(frame);
+        {
+            const std::lock_guard guard(_frameLock);
+            _frame = std::move(picture);
+            _frameFresh = true;
+        }
+        if (!_framePosted.exchange(true))
+            _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+    }
+}
+
+void FfmpegSession::AudioMain(std::stop_token stop)
+{
+    try {
+        {
+            std::unique_lock lock(_queueLock);
+            _queueChanged.wait(lock, stop, [&] { return _decodersReady; });
+        }
+        if (stop.stop_requested() || !_audioDecoder || !_audio)
+            return;
+        FramePtr frame(av_frame_alloc());
+        int serial = _serial.load();
+        while (auto item = Pop(_audioQueue, stop)) {
+            if (item->kind == QueueItem::Kind::Flush) {
+                avcodec_flush_buffers(_audioDecoder.get());
+                _resampler.reset(); // drops what it held back from before the seek
+                serial = item->serial;
+                continue;
+            }
+            if (item->serial != serial)
+                continue;
+            if (item->kind == QueueItem::Kind::End) {
+                avcodec_send_packet(_audioDecoder.get(), nullptr);
+                DecodeAudio(stop, frame.get(), serial);
+                avcodec_flush_buffers(_audioDecoder.get());
+                _audio->MarkEnd();
+                _audioDone = true;
+                _queueChanged.notify_all();
+                continue;
+            }
+            const int sent = avcodec_send_packet(_audioDecoder.get(), item->packet.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                if (++_decodeErrors > MaxDecodeErrors)
+                    Fail(_config.decryptionKey.empty() ? MediaErrorCode::DecodeFailed
+                                                       : MediaErrorCode::DecryptionFailed,
+                        "undecodable audio");
+                continue;
+            }
+            DecodeAudio(stop, frame.get(), serial);
+        }
+    } catch (const std::exception& error) {
+        Fail(MediaErrorCode::DecodeFailed, error.what());
+    } catch (...) {
+        Fail(MediaErrorCode::DecodeFailed, "unknown exception");
+    }
+}
+
+void FfmpegSession::DecodeAudio(std::stop_token stop, AVFrame* frame, int serial)
+{
+    const AVRational timeBase = _format->streams[_audioIndex]->time_base;
+    std::vector<float> converted;
+    while (!stop.stop_requested()) {
+        const int received = avcodec_receive_frame(_audioDecoder.get(), frame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return;
+        if (received < 0) {
+            if (++_decodeErrors > MaxDecodeErrors)
+                Fail(MediaErrorCode::DecodeFailed, "undecodable audio");
+            return;
+        }
+        _decodeErrors = 0;
+        if (!_resampler) {
+            AVChannelLayout input {};
+            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+                av_channel_layout_default(&input, std::max(frame->ch_layout.nb_channels, 1));
+            else
+                av_channel_layout_copy(&input, &frame->ch_layout);
+            AVChannelLayout output = AV_CHANNEL_LAYOUT_STEREO;
+            SwrContext* resampler = nullptr;
+            const int made
+                = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, AudioStream::SampleRate, &input,
+                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&input);
+            _resampler.reset(resampler);
+            if (made < 0 || swr_init(_resampler.get()) < 0) {
+                _resampler.reset();
+                Fail(MediaErrorCode::UnsupportedFormat, "no conversion from this sound format");
+                return;
+            }
+        }
+        const double pts = SecondsOf(frame->best_effort_timestamp, timeBase);
+        const int capacity = swr_get_out_samples(_resampler.get(), frame->nb_samples);
+        if (capacity <= 0) {
+            av_frame_unref(frame);
+            continue;
+        }
+        converted.resize(static_cast<size_t>(capacity) * AudioStream::Channels);
+        uint8_t* output[1] = { reinterpret_cast<uint8_t*>(converted.data()) };
+        const int frames = swr_convert(_resampler.get(), output, capacity,
+            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        av_frame_unref(frame);
+        if (frames <= 0)
+            continue;
+        if (_audio->Push(converted.data(), static_cast<size_t>(frames), pts, serial, stop))
+            _audioSerialPlaying = serial;
+    }
+}
+
+} // namespace engine::ffmpeg

@@ -1,0 +1,200 @@
+#pragma once
+
+// Private to the FFmpeg back end: the only header of it that names FFmpeg types.
+
+#include "engine/media/MediaPlayer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine::ffmpeg {
+
+class AudioStream;
+class SdlAudioDevice;
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct SwsFreer {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+struct SwrFreer {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+
+// What the demuxer learnt on opening.
+struct MediaInfo {
+    double duration { 0.0 };
+    int32_t width { 0 };
+    int32_t height { 0 };
+    bool hasVideo { false };
+    bool hasAudio { false };
+    std::optional<StereoPacking> packing;
+};
+
+// The newest decoded picture, waiting for the main thread (RGBA8, rows bottom first).
+struct VideoFrame {
+    std::vector<uint8_t> pixels;
+    int32_t width { 0 };
+    int32_t height { 0 };
+    int serial { 0 };
+};
+
+// The main-thread side the session reports to, through the player's mailbox (so each call runs at
+// phase 0 and only while the media is still open).
+class SessionListener {
+public:
+    virtual ~SessionListener() = default;
+    virtual void OnSessionMetadata(const MediaInfo& info) = 0;
+    virtual void OnSessionReadyToStart() = 0;
+    virtual void OnSessionFrame() = 0;
+    virtual void OnSessionFinished() = 0;
+    virtual void OnSessionError(MediaErrorCode code) = 0;
+};
+
+struct SessionConfig {
+    MediaSource source;
+    std::vector<uint8_t> decryptionKey;
+    std::chrono::milliseconds readTimeout { 10000 };
+    float volume { 1.0f };
+    std::string playerName;
+};
+
+// One open media: a demux thread that also keeps the schedule (seeks, the end), a video and an audio
+// decode thread. Made and destroyed on the main thread; the destructor stops and joins every thread.
+// Threads touch only the session's own state; everything for the main thread goes through the mailbox.
+class FfmpegSession {
+public:
+    FfmpegSession(SessionConfig config, MediaMailbox mailbox, SessionListener* listener,
+        std::shared_ptr<SdlAudioDevice> device);
+    ~FfmpegSession();
+    FfmpegSession(const FfmpegSession&) = delete;
+    FfmpegSession& operator=(const FfmpegSession&) = delete;
+
+    // Main thread.
+    void SetPlaying(bool playing);
+    // Returns the serial frames after the seek carry.
+    int Seek(double seconds);
+    void SetVolume(float volume);
+    // The playback position by the leading clock (the audio when there is sound).
+    double Clock();
+    // Moves the newest picture out; false when there is none since the last take.
+    bool TakeFrame(VideoFrame& frame);
+    // Serial of the newest sound played (audio-only seeks end when it catches up).
+    int audioSerialPlaying() const { return _audioSerialPlaying.load(); }
+
+private:
+    struct QueueItem {
+        enum class Kind { Packet, Flush, End } kind { Kind::Packet };
+        PacketPtr packet;
+        int serial { 0 };
+    };
+    struct PacketQueue {
+        std::deque<QueueItem> items;
+        size_t bytes { 0 };
+    };
+
+    void DemuxMain(std::stop_token stop);
+    void RunDemux(std::stop_token stop);
+    bool OpenInput(std::stop_token stop);
+    bool OpenDecoder(int streamIndex, std::unique_ptr<AVCodecContext, CodecFreer>& decoder);
+    void PerformSeek(double target, int serial);
+    void CheckFinished();
+    void VideoMain(std::stop_token stop);
+    void AudioMain(std::stop_token stop);
+    void DecodeVideo(std::stop_token stop, AVFrame* frame, int serial, bool& showNow);
+    void DecodeAudio(std::stop_token stop, AVFrame* frame, int serial);
+    std::optional<QueueItem> Pop(PacketQueue& queue, std::stop_token stop);
+    void PushItem(PacketQueue& queue, QueueItem item);
+    bool QueuesFull() const;
+    void Fail(MediaErrorCode code, const std::string& detail);
+    double SecondsOf(int64_t pts, AVRational timeBase) const;
+    double WallClock() const;
+    void SetWallClock(double seconds);
+    static int Interrupt(void* session);
+
+    // --- Set before the threads start, read-only afterwards.
+    SessionConfig _config;
+    MediaMailbox _mailbox;
+    SessionListener* _listener;
+    std::shared_ptr<SdlAudioDevice> _device;
+
+    // --- Owned by the demux thread until the decoders start; read-only for them afterwards.
+    std::unique_ptr<AVFormatContext, FormatCloser> _format;
+    std::unique_ptr<AVCodecContext, CodecFreer> _videoDecoder;
+    std::unique_ptr<AVCodecContext, CodecFreer> _audioDecoder;
+    int _videoIndex { -1 };
+    int _audioIndex { -1 };
+    double _startTime { 0.0 };
+    MediaInfo _info;
+    std::shared_ptr<AudioStream> _audio; // null without sound or without a device
+
+    // --- Owned by the video thread, and by the audio thread.
+    std::unique_ptr<SwsContext, SwsFreer> _scaler;
+    std::unique_ptr<SwrContext, SwrFreer> _resampler;
+
+    // --- Shared: the packet queues and control requests, under _queueLock.
+    mutable std::mutex _queueLock;
+    std::condition_variable_any _queueChanged;
+    PacketQueue _videoQueue;
+    PacketQueue _audioQueue;
+    std::optional<double> _seekRequest;
+    bool _decodersReady { false }; // the decoder threads wait for it (or for the stop)
+    int _seekSerial { 0 };
+
+    // --- Shared: atomics and the clock under its own lock.
+    std::atomic<bool> _stopping { false };
+    std::atomic<bool> _playing { false };
+    std::atomic<int> _serial { 0 };
+    std::atomic<bool> _videoDone { false };
+    std::atomic<bool> _audioDone { false };
+    std::atomic<bool> _finishedPosted { false };
+    std::atomic<int> _audioSerialPlaying { 0 };
+    std::atomic<int> _decodeErrors { 0 };
+    std::atomic<bool> _failed { false };
+    mutable std::mutex _clockLock;
+    double _clockBase { 0.0 };
+    std::chrono::steady_clock::time_point _clockAnchor {};
+
+    // --- The newest picture, under _frameLock; _framePosted says an upload is queued.
+    std::mutex _frameLock;
+    VideoFrame _frame;
+    bool _frameFresh { false };
+    std::atomic<bool> _framePosted { false };
+
+    // Last: they stop (and join) first when the session goes.
+    std::jthread _videoThread;
+    std::jthread _audioThread;
+    std::jthread _demuxThread;
+};
+
+} // namespace engine::ffmpeg
