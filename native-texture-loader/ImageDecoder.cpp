@@ -4,8 +4,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sys/mman.h>
 
 namespace ntl {
+
+namespace detail {
+
+namespace {
+constexpr size_t HugePage = 2u * 1024 * 1024;
+constexpr size_t HugePageThreshold = 8u * 1024 * 1024;
+} // namespace
+
+void* AllocatePixels(size_t bytes)
+{
+    void* pixels = nullptr;
+    if (bytes >= HugePageThreshold) {
+        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        pixels = std::aligned_alloc(HugePage, rounded);
+        if (pixels)
+            madvise(pixels, rounded, MADV_HUGEPAGE);
+    } else {
+        pixels = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (!pixels)
+        throw std::bad_alloc();
+    return pixels;
+}
+
+void FreePixels(void* pixels) noexcept
+{
+    std::free(pixels);
+}
+
+} // namespace detail
 
 namespace {
 
@@ -43,6 +75,24 @@ AxisWeights ComputeAxisWeights(int32_t sourceSize, int32_t targetSize)
         }
     }
     return axis;
+}
+
+// One source row filtered across into the target width (floats, Channels per pixel).
+template <size_t Channels> void FilterRow(const uint8_t* row, const AxisWeights& columns, float* out)
+{
+    const size_t targetWidth = columns.footprints.size();
+    for (size_t x = 0; x < targetWidth; ++x) {
+        const Footprint& footprint = columns.footprints[x];
+        const float* weights = columns.weights.data() + footprint.weightOffset;
+        const uint8_t* pixel = row + static_cast<size_t>(footprint.first) * Channels;
+        float sum[Channels] = {};
+        for (int32_t c = 0; c < footprint.count; ++c, pixel += Channels) {
+            for (size_t k = 0; k < Channels; ++k)
+                sum[k] += weights[c] * static_cast<float>(pixel[k]);
+        }
+        for (size_t k = 0; k < Channels; ++k)
+            out[x * Channels + k] = sum[k];
+    }
 }
 
 } // namespace
@@ -138,28 +188,27 @@ DecodedImage DownscaleArea(const DecodedImage& source, int32_t targetWidth, int3
 
     const AxisWeights columns = ComputeAxisWeights(source.width, targetWidth);
     const AxisWeights rows = ComputeAxisWeights(source.height, targetHeight);
+    // Separable: each source row is filtered across once (consecutive target rows share at most their
+    // boundary row, which stays cached), then rows are summed down into the accumulator.
+    std::vector<float> filtered(targetStride);
     std::vector<float> accumulator(targetStride);
+    int32_t filteredRow = -1;
     for (int32_t y = 0; y < targetHeight; ++y) {
         std::fill(accumulator.begin(), accumulator.end(), 0.0f);
         const Footprint& rowFootprint = rows.footprints[static_cast<size_t>(y)];
         for (int32_t r = 0; r < rowFootprint.count; ++r) {
-            const uint8_t* sourceRow
-                = source.pixels.data() + static_cast<size_t>(rowFootprint.first + r) * sourceStride;
-            const float rowWeight = rows.weights[rowFootprint.weightOffset + static_cast<size_t>(r)];
-            for (int32_t x = 0; x < targetWidth; ++x) {
-                const Footprint& footprint = columns.footprints[static_cast<size_t>(x)];
-                const float* weights = columns.weights.data() + footprint.weightOffset;
-                const uint8_t* pixel = sourceRow + static_cast<size_t>(footprint.first) * channels;
-                float sum[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-                for (int32_t c = 0; c < footprint.count; ++c) {
-                    for (size_t k = 0; k < channels; ++k)
-                        sum[k] += weights[c] * pixel[k];
-                    pixel += channels;
-                }
-                float* out = accumulator.data() + static_cast<size_t>(x) * channels;
-                for (size_t k = 0; k < channels; ++k)
-                    out[k] += rowWeight * sum[k];
+            const int32_t sourceRow = rowFootprint.first + r;
+            if (sourceRow != filteredRow) {
+                const uint8_t* row = source.pixels.data() + static_cast<size_t>(sourceRow) * sourceStride;
+                if (channels == 4)
+                    FilterRow<4>(row, columns, filtered.data());
+                else
+                    FilterRow<3>(row, columns, filtered.data());
+                filteredRow = sourceRow;
             }
+            const float rowWeight = rows.weights[rowFootprint.weightOffset + static_cast<size_t>(r)];
+            for (size_t i = 0; i < targetStride; ++i)
+                accumulator[i] += rowWeight * filtered[i];
         }
         uint8_t* targetRow = target.pixels.data() + static_cast<size_t>(y) * targetStride;
         for (size_t i = 0; i < targetStride; ++i)

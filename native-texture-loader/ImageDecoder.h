@@ -5,10 +5,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ntl {
+
+namespace detail {
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* pixels) noexcept;
+} // namespace detail
+
+// Image buffers are large and always written in full, so they skip zero-filling, and big ones sit on
+// transparent huge pages: a 64 MB image then costs a few dozen page faults instead of sixteen thousand.
+template <typename T> struct PixelAllocator {
+    using value_type = T;
+
+    PixelAllocator() = default;
+    template <typename U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
+
+    T* allocate(size_t count) { return static_cast<T*>(detail::AllocatePixels(count * sizeof(T))); }
+    void deallocate(T* pixels, size_t) noexcept { detail::FreePixels(pixels); }
+    // Default-initialise (leave bytes as they are) instead of value-initialising on resize.
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+using PixelVector = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 // Untrusted files must not be able to ask for unbounded memory: the header is checked against these
 // before a single pixel is allocated.
@@ -28,7 +57,7 @@ struct DecodedImage {
     int32_t width { 0 };
     int32_t height { 0 };
     int32_t channels { 4 };
-    std::vector<uint8_t> pixels;
+    PixelVector pixels;
 };
 
 struct DecodeResult {

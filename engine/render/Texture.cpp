@@ -77,7 +77,7 @@ bool Texture::Decode(std::span<const uint8_t> bytes)
         return false;
     _width = result.image.width;
     _height = result.image.height;
-    _pixels = std::move(result.image.pixels);
+    _pixels.assign(result.image.pixels.begin(), result.image.pixels.end());
     ++_revision;
     return true;
 }

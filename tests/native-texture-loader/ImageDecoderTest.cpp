@@ -70,7 +70,8 @@ TEST(ImageDecoderDecode, ConvertsChannelsBothWays)
         DecodeResult result = Decode(EncodePng(1, 1, test.fileChannels, test.pixel), test.wanted);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.image.channels, test.wanted);
-        EXPECT_EQ(result.image.pixels, test.expected);
+        EXPECT_EQ(
+            std::vector<uint8_t>(result.image.pixels.begin(), result.image.pixels.end()), test.expected);
     }
 }
 

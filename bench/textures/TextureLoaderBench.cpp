@@ -1,0 +1,136 @@
+// Decode (and scale down) a 4096 × 4096 JPEG through the native texture library, the way the app loads
+// full-size content images. run.sh times djpeg on the same file beside it.
+
+#include "native-texture-loader/ImageDecoder.h"
+#include "native-texture-loader/native_texture_loader.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <jpeglib.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Side = 4096;
+
+// Smooth gradients with fine texture on top, so the file compresses like a photograph rather than a flat
+// colour.
+std::vector<uint8_t> PhotoLikePixels()
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(Side) * Side * 3);
+    uint32_t noise = 12345;
+    for (int32_t y = 0; y < Side; ++y) {
+        for (int32_t x = 0; x < Side; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = static_cast<int>((noise >> 24) & 31) - 16;
+            const float fx = static_cast<float>(x) / Side;
+            const float fy = static_cast<float>(y) / Side;
+            const int r = static_cast<int>(128 + 100 * std::sin(fx * 9.0f + fy * 3.0f)) + grain;
+            const int g = static_cast<int>(128 + 90 * std::cos(fy * 7.0f - fx * 2.0f)) + grain;
+            const int b = static_cast<int>(110 + 80 * std::sin((fx + fy) * 13.0f)) + grain;
+            uint8_t* pixel = pixels.data() + (static_cast<size_t>(y) * Side + x) * 3;
+            pixel[0] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+            pixel[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+            pixel[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = Side;
+    info.image_height = Side;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row
+            = const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(info.next_scanline) * Side * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// The JPEG is made once; with PODIUM_BENCH_JPEG set it is also written there for djpeg.
+const std::vector<uint8_t>& TheJpeg()
+{
+    static const std::vector<uint8_t> jpeg = [] {
+        auto bytes = EncodeJpeg(PhotoLikePixels());
+        if (const char* path = std::getenv("PODIUM_BENCH_JPEG")) {
+            std::ofstream file(path, std::ios::binary);
+            file.write(
+                reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!file)
+                throw std::runtime_error("cannot write the benchmark JPEG");
+        }
+        return bytes;
+    }();
+    return jpeg;
+}
+
+// Enqueue, then issue the render event until the request is done: the whole road of one native load
+// (copy, worker decode, RGBA bottom-first conversion, scaling, headless upload).
+void NativeLoad(benchmark::State& state)
+{
+    const auto& jpeg = TheJpeg();
+    const auto maxSize = static_cast<int32_t>(state.range(0));
+    int32_t width = 0;
+    for (auto _ : state) {
+        const int32_t id = EnqueueBytes(jpeg.data(), static_cast<int32_t>(jpeg.size()), maxSize, 1);
+        while (!IsRequestDone(id)) {
+            GetRenderEventFunc()(id);
+            std::this_thread::yield();
+        }
+        width = GetRequestWidth(id);
+        FreeRequest(id);
+    }
+    if (width == 0)
+        state.SkipWithError("the native load failed");
+    state.counters["width"] = width;
+}
+BENCHMARK(NativeLoad)
+    ->Arg(4096)
+    ->Arg(2048)
+    ->Arg(1500)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The decoder alone, on the calling thread.
+void DecodeOnly(benchmark::State& state)
+{
+    const auto& jpeg = TheJpeg();
+    ntl::DecodeOptions options;
+    options.maxSize = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        auto result = ntl::DecodeImage(jpeg.data(), jpeg.size(), options);
+        benchmark::DoNotOptimize(result.image.pixels.data());
+    }
+}
+BENCHMARK(DecodeOnly)->Arg(4096)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
