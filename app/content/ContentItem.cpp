@@ -4,6 +4,8 @@
 #include "content/CatalogueReader.h"
 #include "content/ContentResolver.h"
 #include "content/ModelJson.h"
+#include "content/User.h"
+#include "foundation/Globals.h"
 
 namespace podium {
 
@@ -25,6 +27,11 @@ bool IsVisualType(ContentType type)
 ContentItem::ContentItem(ContentType type)
     : type(type)
 {
+    // A new item belongs to whoever is signed in, under the name of their group.
+    if (Globals::user) {
+        author = Globals::user->groupName;
+        ownerId = Globals::user->id;
+    }
     _data.Create(type);
 }
 

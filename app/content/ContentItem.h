@@ -21,7 +21,8 @@ class ContentItem : public Entity {
 public:
     // The reader's constructor: no typed record; the JSON "data" supplies it.
     ContentItem() = default;
-    // A new item of `type` with the typed record of that type at its constructor values.
+    // A new item of `type` with the typed record of that type at its constructor values, owned by the
+    // signed-in user (if any) with their group's name as author.
     explicit ContentItem(ContentType type);
 
     ContentType type { ContentType::Image };

@@ -2,6 +2,7 @@
 
 #include "ContentTestSupport.h"
 #include "content/CatalogueReader.h"
+#include "content/User.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 
@@ -162,6 +163,22 @@ TEST(ContentItemProperties, KindDecidesVisualityModesAndInfo)
     EXPECT_FALSE(ContentItem(ContentType::Audio).isVisual());
     EXPECT_TRUE(ContentItem(ContentType::Slideshow).isVisual());
     EXPECT_EQ(ContentItem(ContentType::NONE).files().size(), 0u);
+}
+
+TEST(ContentItemProperties, ANewItemBelongsToTheSignedInUser)
+{
+    Globals::ResetForTesting();
+    EXPECT_EQ(ContentItem(ContentType::Image).author, std::nullopt);
+    auto user = std::make_shared<User>();
+    user->id = 41;
+    user->groupName = "Школа №5";
+    Globals::user = user;
+    const ContentItem item(ContentType::Video);
+    Globals::ResetForTesting();
+    EXPECT_EQ(item.ownerId, 41);
+    EXPECT_EQ(item.author, "Школа №5");
+    ASSERT_NE(item.video(), nullptr);
+    EXPECT_EQ(ContentItem().ownerId, 0) << "the reader's constructor takes nothing from the account";
 }
 
 TEST(ContentItemProperties, IsNewWhenTheCatalogueLacksTheId)
