@@ -202,7 +202,13 @@ bool FfmpegSession::OpenDecoder(int streamIndex, std::unique_ptr<AVCodecContext,
         return false;
     }
     decoder->pkt_timebase = stream->time_base;
+#if defined(__SANITIZE_THREAD__)
+    // FFmpeg's own frame threads hand buffers over through atomics the thread sanitizer cannot see
+    // (the library is not instrumented); decoding on our thread alone keeps its reports about our code.
+    decoder->thread_count = 1;
+#else
     decoder->thread_count = 2;
+#endif
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
         decoder.reset();
         return false;
