@@ -39,6 +39,8 @@ void Uninstall()
     state.hooks.clear();
     state.installed = false;
     state.backend.reset();
+    // Events still queued belong to the engine (and GL context) that is going.
+    RenderEvents::DiscardPending();
     ++state.generation;
 }
 
@@ -105,7 +107,6 @@ void Render::ResetForTesting()
     Uninstall();
     State().windowWidth = DefaultWindowWidth;
     State().windowHeight = DefaultWindowHeight;
-    RenderEvents::ResetForTesting();
 }
 
 } // namespace engine

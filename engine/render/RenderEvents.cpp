@@ -73,11 +73,16 @@ size_t RenderEvents::pendingCount()
     return queue.events.size();
 }
 
-void RenderEvents::ResetForTesting()
+void RenderEvents::DiscardPending()
 {
     Queue& queue = TheQueue();
     std::lock_guard lock(queue.mutex);
     queue.events.clear();
+}
+
+void RenderEvents::ResetForTesting()
+{
+    DiscardPending();
 }
 
 } // namespace engine

@@ -18,6 +18,8 @@ public:
     // Runs the queued events (the phase 7 hook calls it; back ends and tests may too).
     static void Drain();
     static size_t pendingCount();
+    // Drops what is queued without running it (the engine is shutting down).
+    static void DiscardPending();
 
     static void ResetForTesting();
 };

@@ -64,6 +64,9 @@ TEST(ImageDecoderDecode, ConvertsChannelsBothWays)
         { "rgba to rgb drops alpha", 4, 3, { 10, 20, 30, 40 }, { 10, 20, 30 } },
         { "rgb to rgba is opaque", 3, 4, { 10, 20, 30 }, { 10, 20, 30, 255 } },
         { "rgba kept", 4, 4, { 10, 20, 30, 40 }, { 10, 20, 30, 40 } },
+        { "grey to rgba", 1, 4, { 90 }, { 90, 90, 90, 255 } },
+        { "grey and alpha to rgba", 2, 4, { 90, 7 }, { 90, 90, 90, 7 } },
+        { "grey to rgb", 1, 3, { 90 }, { 90, 90, 90 } },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -7,7 +7,8 @@
 
 namespace ntl::testing {
 
-// Pixels are given rows top first, as image files store them; channels is 3 (RGB) or 4 (RGBA).
+// Pixels are given rows top first, as image files store them; channels is 1 (grey), 2 (grey and alpha),
+// 3 (RGB) or 4 (RGBA).
 std::vector<uint8_t> EncodePng(
     int32_t width, int32_t height, int32_t channels, const std::vector<uint8_t>& pixels);
 // RGB pixels, rows top first.
