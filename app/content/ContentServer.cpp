@@ -4,6 +4,7 @@
 #include "content/ContentFile.h"
 #include "content/HttpRequestThreads.h"
 #include "content/MultipartFormDataStream.h"
+#include "content/User.h"
 #include "foundation/DelayedCall.h"
 #include "foundation/Events.h"
 #include "foundation/Globals.h"
@@ -14,13 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
-// The account record belongs to the accounts part of this module; until it is built, a command that
-// needs a token cannot be posted.
-#if __has_include("content/User.h")
-#include "content/User.h"
-#define PODIUM_HAS_USER_RECORD 1
-#endif
 
 namespace podium {
 
@@ -42,13 +36,9 @@ bool CarriesAccount(std::string_view method)
 
 std::string UserToken()
 {
-#ifdef PODIUM_HAS_USER_RECORD
     if (!Globals::user)
         throw std::logic_error("A command that needs a token was posted while nobody is signed in");
     return Globals::user->SerializeToken();
-#else
-    throw std::logic_error("A command that needs a token was posted before accounts exist");
-#endif
 }
 
 const char* StatusName(HttpRequest::CompleteStatus status)

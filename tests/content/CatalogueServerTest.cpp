@@ -14,9 +14,11 @@
 #include "content/HttpPost.h"
 #include "content/HttpRequestThreads.h"
 #include "content/MultipartFormDataStream.h"
+#include "content/User.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/Globals.h"
 #include "foundation/Settings.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +136,8 @@ protected:
         return reply->value_or(Reply {});
     }
 
-    // A token command as the client sends it, through the transfer layer (the account record that
-    // ContentServer takes the token from belongs to another part of the module).
+    // A command with any token text, straight through the transfer layer, to see what the server makes
+    // of forged tokens and unknown commands.
     JsonValue PostWithToken(const std::string& command, const std::string& token)
     {
         auto form = std::make_shared<MultipartFormDataStream>();
@@ -176,6 +178,13 @@ TEST_F(CatalogueServerTest, LoginByCallThenTokenCommandsAndStaleTokens)
     const JsonValue user = JsonValue::parse(login.data);
     EXPECT_EQ(user["login"], phone);
     const std::string token = JsonValue { { "id", user["id"] }, { "token", user["token"] } }.dump();
+
+    // The client itself, signed in with the account of the reply.
+    Globals::user = User::Deserialize(login.data);
+    const Reply tags = Await(ContentServer::GetTags());
+    EXPECT_TRUE(tags.success) << tags.status;
+    EXPECT_EQ(JsonValue::parse(tags.data).size(), 2u);
+    Globals::user.reset();
 
     const JsonValue content = PostWithToken("get-content", token);
     EXPECT_EQ(content["status"], "SUCCESS");

@@ -6,12 +6,15 @@
 #include "TransferTempDir.h"
 #include "content/Cache.h"
 #include "content/ContentFile.h"
+#include "content/ContentItem.h"
 #include "content/ContentServerRequestExt.h"
 #include "content/HttpRequestThreads.h"
 #include "content/MultipartFormDataStream.h"
+#include "content/User.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/Globals.h"
 #include "foundation/Settings.h"
 
 #include <gmock/gmock.h>
@@ -532,6 +535,166 @@ TEST_F(ContentServerTest, StartHandlerChainedAfterTheStartIsCalledOnceAtOnce)
     ContentServer::AbortAll();
     Drain();
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+// The text fields of a multipart body in order, and the file parts' names with their file names.
+struct SentForm {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+SentForm ParseForm(const std::string& body)
+{
+    SentForm form;
+    const std::regex field("Content-Disposition: form-data; name=\"([^\"]+)\"\r\n\r\n([^\r]*)\r\n");
+    const std::regex file("Content-Disposition: form-data; name=\"([^\"]+)\"; filename=\"([^\"]+)\"");
+    for (auto match = std::sregex_iterator(body.begin(), body.end(), field); match != std::sregex_iterator();
+         ++match)
+        form.fields.emplace_back((*match)[1], (*match)[2]);
+    for (auto match = std::sregex_iterator(body.begin(), body.end(), file); match != std::sregex_iterator();
+         ++match)
+        form.files.emplace_back((*match)[1], (*match)[2]);
+    return form;
+}
+
+std::vector<std::string> Names(const SentForm& form)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, value] : form.fields)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(ContentServerTest, CommandWrappersSendTheirDataAndTheToken)
+{
+    ScriptedHttpServer server(
+        [](auto&, int) { return ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":""})"); });
+    UseServer(server);
+    Globals::user = std::make_shared<User>();
+    Globals::user->id = 12;
+    Globals::user->token = "t0k3n";
+    const std::string token = R"({"id":12,"token":"t0k3n"})";
+    struct Case {
+        const char* name;
+        std::function<ContentServerRequest::Ptr()> post;
+        std::string target;
+        std::string data;
+    };
+    const Case cases[] = {
+        { "delete-tags sends a bare array",
+            [] {
+                return ContentServer::DeleteTags({ 3, 4 });
+            },
+            "/v1/delete-tags.php", "[3,4]" },
+        { "delete-content-items sends ids",
+            [] {
+                return ContentServer::DeleteContentItems({ 3, 4 });
+            },
+            "/v1/delete-content-items.php", R"({"ids":[3,4]})" },
+        { "transfer-ownership sends both ids", [] { return ContentServer::TransferOwnership(7, 9); },
+            "/v1/transfer-ownership.php", R"({"ids":[7,9]})" },
+        { "get-playlist-content-preview sends the id",
+            [] { return ContentServer::GetPlaylistContentPreview(5); },
+            "/v1/get-playlist-content-preview.php", R"({"id":5})" },
+        { "the sort order command keeps its odd name", [] { return ContentServer::InstallationApprove(2); },
+            "/v1/installation-approve.php", R"({"id":2})" },
+        { "get-content sends no data", [] { return ContentServer::GetContent(); }, "/v1/get-content.php",
+            "" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const size_t before = server.Requests().size();
+        Recorder recorder;
+        recorder.Attach(test.post());
+        ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+        const RecordedRequest sent = server.Requests().at(before);
+        EXPECT_EQ(sent.target, test.target);
+        std::vector<std::pair<std::string, std::string>> expected { { "app", "ZADUVU_VIEWER" },
+            { "token", token } };
+        if (!test.data.empty())
+            expected.emplace_back("data", test.data);
+        EXPECT_EQ(ParseForm(sent.body).fields, expected);
+    }
+    EXPECT_FALSE(_log.Contains("t0k3n")) << "the token is never logged";
+
+    // A login command carries no token even while somebody is signed in.
+    Recorder login;
+    login.Attach(ContentServer::LoginCallAdd("7-9990000001"));
+    ASSERT_TRUE(Pump([&] { return login.CompletionCount() == 1; }));
+    EXPECT_EQ(Names(ParseForm(server.Requests().back().body)), (std::vector<std::string> { "app", "data" }));
+
+    // An account record in the body stays out of the log.
+    User added;
+    added.login = "7-9990000002";
+    added.token = "secret-of-another";
+    Recorder addUser;
+    addUser.Attach(ContentServer::AddUser(added));
+    ASSERT_TRUE(Pump([&] { return addUser.CompletionCount() == 1; }));
+    EXPECT_TRUE(_log.Contains("[ContentServer] Post [add-user]"));
+    EXPECT_FALSE(_log.Contains("secret-of-another"));
+    Globals::user.reset();
+}
+
+TEST_F(ContentServerTest, ContentItemFilesGoAsFilePartsAfterTheTextFields)
+{
+    ScriptedHttpServer server(
+        [](auto&, int) { return ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":1})"); });
+    UseServer(server);
+    Globals::user = std::make_shared<User>();
+    Globals::user->id = 1;
+    Globals::user->token = "t";
+    const std::string first = _dir.WriteFile("upload/a.jpg", "AAAA");
+    const std::string second = _dir.WriteFile("upload/b.mp4", "BBBB");
+    ContentItem item;
+    item.id = 42;
+    struct Case {
+        const char* name;
+        bool update;
+        std::optional<std::vector<std::string>> files;
+        std::optional<std::vector<std::string>> uris;
+        std::vector<std::string> fieldNames;
+        std::vector<std::pair<std::string, std::string>> fileParts;
+    };
+    const std::vector<std::string> both { first, second };
+    const std::vector<std::string> bothUris { "item-42/a.jpg", "item-42/b.mp4" };
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        { "two files", false, both, bothUris, { "files", "app", "token", "data" },
+            { { "file0", "item-42/a.jpg" }, { "file1", "item-42/b.mp4" } } },
+        { "empty lists add nothing", false, none, none, { "app", "token", "data" }, {} },
+        { "an update with empty lists says files 0", true, none, none, { "files", "app", "token", "data" },
+            {} },
+        { "unequal lists send no files", true, both, std::vector<std::string> { "x" },
+            { "app", "token", "data" }, {} },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const size_t before = server.Requests().size();
+        Recorder recorder;
+        recorder.Attach(test.update ? ContentServer::UpdateContentItem(item, test.files, test.uris)
+                                    : ContentServer::AddContentItem(item, test.files, test.uris));
+        ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+        const SentForm form = ParseForm(server.Requests().at(before).body);
+        EXPECT_EQ(Names(form), test.fieldNames);
+        EXPECT_EQ(form.files, test.fileParts);
+        if (!test.fieldNames.empty() && test.fieldNames[0] == "files") {
+            EXPECT_EQ(form.fields[0].second, std::to_string(test.fileParts.size()));
+        }
+        const std::string body = server.Requests().at(before).body;
+        if (!test.fileParts.empty()) {
+            EXPECT_LT(body.find("name=\"data\""), body.find("name=\"file0\""));
+        }
+    }
+    EXPECT_THROW(ContentServer::AddContentItem(
+                     item, std::vector<std::string> { "/no/such/file" }, std::vector<std::string> { "u" }),
+        FileNotFound);
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty())
+        << "a missing file fails before anything is listed";
+    Globals::user.reset();
 }
 
 TEST(ContentServerUrls, CatalogueUrisArePercentEncodedKeepingValidEscapes)
