@@ -15,7 +15,8 @@ using namespace NetMessageSystem;
 
 namespace {
 
-constexpr int32_t LinkThreads = 2;
+// One thread for every presenter connection: the viewer talks to one presenter once accepted.
+constexpr int32_t LinkThreads = 1;
 
 void SendOnMainThread(std::weak_ptr<const void> alive, SmartEvent<>& (*channel)())
 {

@@ -121,17 +121,27 @@ void MessageClient::Connect(const std::string& host, int32_t port)
     asio::co_spawn(
         connection->strand,
         [self = shared_from_this(), connection, endPoint, parseError]() -> asio::awaitable<void> {
-            if (parseError) {
-                const std::string message = parseError.message();
-                engine::LogSink::Info("[MessageClient] Connection failed [" + message + "]");
-                if (self->OnConnectFailed)
-                    self->OnConnectFailed(self, message);
-                const std::lock_guard guard(self->_lock);
-                if (self->_generation == connection->generation)
-                    self->_isConnecting = false;
-                co_return;
+            try {
+                if (parseError) {
+                    const std::string message = parseError.message();
+                    engine::LogSink::Info("[MessageClient] Connection failed [" + message + "]");
+                    if (self->OnConnectFailed)
+                        self->OnConnectFailed(self, message);
+                    const std::lock_guard guard(self->_lock);
+                    if (self->_generation == connection->generation)
+                        self->_isConnecting = false;
+                    co_return;
+                }
+                co_await self->Run(connection, endPoint);
+            } catch (const std::exception& failure) {
+                // A failing callback ends this connection like a broken stream.
+                engine::LogSink::Error(
+                    std::string("[MessageClient] Callback failed [") + failure.what() + "]");
+                self->DisconnectIf(connection->generation);
+            } catch (...) {
+                engine::LogSink::Error("[MessageClient] Callback failed [unknown exception]");
+                self->DisconnectIf(connection->generation);
             }
-            co_await self->Run(connection, endPoint);
         },
         asio::detached);
 }

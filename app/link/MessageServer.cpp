@@ -121,8 +121,16 @@ void MessageServer::Register(asio::ip::tcp::socket socket)
         return;
     }
     // The owner hears of the peer before any of its messages can arrive.
-    if (OnClientConnected)
-        OnClientConnected(peer);
+    try {
+        if (OnClientConnected)
+            OnClientConnected(peer);
+    } catch (const std::exception& failure) {
+        // The owner could not take the peer in: it is closed like a broken connection.
+        engine::LogSink::Error(
+            std::string("[MessageServer] Connected callback failed [") + failure.what() + "]");
+        peer->Disconnect();
+        return;
+    }
     peer->Start();
 }
 

@@ -34,7 +34,8 @@ public:
         // The wildcard address serves every network of the device; tests bind loopback only.
         std::string bindAddress { "0.0.0.0" };
         ClientHandler::Timings timings {};
-        int32_t threadCount { 2 };
+        // One thread serves every peer: a presenter has one viewer, and a second thread only adds hand-offs.
+        int32_t threadCount { 1 };
     };
 
     MessageServer();
