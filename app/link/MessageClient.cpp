@@ -184,8 +184,10 @@ asio::awaitable<void> MessageClient::Run(
     }
     engine::LogSink::Info("[MessageClient] Connected successfully");
     {
+        // Only while still current: the owner may already have disconnected and started a newer attempt.
         const std::lock_guard guard(_lock);
-        _isConnecting = false;
+        if (_generation == connection->generation)
+            _isConnecting = false;
     }
     if (OnConnected)
         OnConnected(self);
