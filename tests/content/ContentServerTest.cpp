@@ -697,6 +697,40 @@ TEST_F(ContentServerTest, ContentItemFilesGoAsFilePartsAfterTheTextFields)
     Globals::user.reset();
 }
 
+TEST_F(ContentServerTest, UploadProgressArrivesOnTheMainThreadTotalFirst)
+{
+    ScriptedHttpServer server(
+        [](auto&, int) { return ScriptedReply::Make(200, "OK", R"({"status":"SUCCESS","data":""})"); });
+    UseServer(server);
+    Globals::user = std::make_shared<User>();
+    Globals::user->id = 1;
+    Globals::user->token = "t";
+    const std::string log = _dir.WriteFile("logs/podium.log", std::string(3 * 1048576, 'l'));
+    auto request = ContentServer::SendLogs(log);
+    std::vector<std::tuple<int64_t, int64_t, float, bool>> progress;
+    Ext::OnProgress(request, [&](int64_t size, int64_t cur, float ratio) {
+        progress.emplace_back(size, cur, ratio, ThreadDispatcher::IsMainThread());
+    });
+    Recorder recorder;
+    recorder.Attach(request);
+    ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
+    ASSERT_EQ(progress.size(), 3u) << "one report per 1 MiB chunk";
+    // The estimate: the file plus 200, each text field's value plus 100 ("app" and "token").
+    const int64_t total = 3 * 1048576 + 200 + 2 * 100
+        + static_cast<int64_t>(std::string("ZADUVU_VIEWER").size())
+        + static_cast<int64_t>(std::string(R"({"id":1,"token":"t"})").size());
+    for (size_t index = 0; index < progress.size(); ++index) {
+        const auto& [size, cur, ratio, onMain] = progress[index];
+        EXPECT_EQ(cur, static_cast<int64_t>(index + 1) * 1048576);
+        EXPECT_EQ(size, total) << "the total comes first";
+        EXPECT_FLOAT_EQ(ratio, static_cast<float>(cur) / static_cast<float>(size));
+        EXPECT_TRUE(onMain);
+    }
+    const SentForm form = ParseForm(server.Requests().at(0).body);
+    EXPECT_EQ(form.files, (std::vector<std::pair<std::string, std::string>> { { "file", "podium.log" } }));
+    Globals::user.reset();
+}
+
 TEST(ContentServerUrls, CatalogueUrisArePercentEncodedKeepingValidEscapes)
 {
     engine::Prefs::ResetForTesting();
