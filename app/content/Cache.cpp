@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -79,20 +78,23 @@ std::string ReadCatalogueFile(const std::string& what, const std::string& path)
 {
     LogInfo("Read " + what + " cache file [" + path + "]");
     std::error_code error;
-    if (!fs::exists(path, error))
+    const auto status = fs::status(path, error);
+    if (!fs::exists(status))
         return "[]";
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!fs::is_regular_file(status) || !file) {
         LogError("Cannot read [" + path + "]");
         return "[]";
     }
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    char buffer[65536];
+    while (file.read(buffer, sizeof(buffer)) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
     if (file.bad()) {
         LogError("Cannot read [" + path + "]");
         return "[]";
     }
-    return std::move(text).str();
+    return text;
 }
 
 void SaveCatalogueFile(const std::string& what, const std::string& path, std::string_view json)

@@ -25,6 +25,14 @@ using Object = simdjson::ondemand::object;
 // growth step per element keeps a large catalogue's load and release cheap.
 constexpr size_t SmallListCapacity = 4;
 
+// The list with room for its next element; an empty JSON list allocates nothing.
+template <typename List> List& Growing(List& list)
+{
+    if (list.capacity() == 0)
+        list.reserve(SmallListCapacity);
+    return list;
+}
+
 [[noreturn]] void Fail(std::string_view key, std::string_view expected)
 {
     throw CatalogueError("\"" + std::string(key) + "\": expected " + std::string(expected));
@@ -220,11 +228,10 @@ void ReadIntList(Value& value, std::string_view key, std::vector<int32_t>& list)
     if (IsNull(value))
         return;
     list.clear();
-    list.reserve(SmallListCapacity);
     ForEachElement(value, key, [&](Value& element) {
         int32_t number = 0;
         ReadMember(element, key, number);
-        list.push_back(number);
+        Growing(list).push_back(number);
     });
 }
 
@@ -276,8 +283,8 @@ void ReadFiles(Value& value, std::string_view key, std::vector<ContentFile>& fil
     if (IsNull(value))
         return;
     files.clear();
-    files.reserve(SmallListCapacity);
-    ForEachElement(value, key, [&](Value& element) { ReadFile(element, key, files.emplace_back()); });
+    ForEachElement(
+        value, key, [&](Value& element) { ReadFile(element, key, Growing(files).emplace_back()); });
 }
 
 void ReadImage(Value& value, std::string_view key, ContentDataImage& image)
@@ -309,9 +316,8 @@ void ReadVideo(Value& value, std::string_view key, ContentDataVideo& video)
             if (IsNull(member))
                 return;
             video.streams.clear();
-            video.streams.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
-                VideoStream& stream = video.streams.emplace_back();
+                VideoStream& stream = Growing(video.streams).emplace_back();
                 ForEachMember(element, name, [&](std::string_view streamKey, Value& streamMember) {
                     if (streamKey == "quality")
                         ReadEnum(streamMember, streamKey, stream.quality);
@@ -361,9 +367,8 @@ void ReadQuiz(Value& value, std::string_view key, ContentDataQuiz& quiz)
         if (name != "questions" || IsNull(member))
             return;
         quiz.questions.clear();
-        quiz.questions.reserve(SmallListCapacity);
         ForEachElement(member, name, [&](Value& element) {
-            QuizQuestion& question = quiz.questions.emplace_back();
+            QuizQuestion& question = Growing(quiz.questions).emplace_back();
             ForEachMember(element, name, [&](std::string_view questionKey, Value& questionMember) {
                 if (questionKey == "text") {
                     ReadLocalized(questionMember, questionKey, question.text);
@@ -373,9 +378,8 @@ void ReadQuiz(Value& value, std::string_view key, ContentDataQuiz& quiz)
                     ReadMember(questionMember, questionKey, question.audioId);
                 } else if (questionKey == "options" && !IsNull(questionMember)) {
                     question.options.clear();
-                    question.options.reserve(SmallListCapacity);
                     ForEachElement(questionMember, questionKey, [&](Value& optionValue) {
-                        QuizOption& option = question.options.emplace_back();
+                        QuizOption& option = Growing(question.options).emplace_back();
                         ForEachMember(
                             optionValue, questionKey, [&](std::string_view optionKey, Value& optionMember) {
                                 if (optionKey == "text")
@@ -411,9 +415,8 @@ void ReadModel(Value& value, std::string_view key, ContentDataModel& model)
             ReadFile(member, name, model.thumbnail);
         } else if (name == "pins" && !IsNull(member)) {
             model.pins.clear();
-            model.pins.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
-                ModelPinData& pin = model.pins.emplace_back();
+                ModelPinData& pin = Growing(model.pins).emplace_back();
                 ForEachMember(element, name, [&](std::string_view pinKey, Value& pinMember) {
                     if (pinKey == "position")
                         ReadVector(pinMember, pinKey, pin.position);
@@ -434,9 +437,8 @@ void ReadSlideshow(Value& value, std::string_view key, ContentDataSlideshow& sli
             ReadMember(member, name, slideshow.audioId);
         } else if (name == "items" && !IsNull(member)) {
             slideshow.items.clear();
-            slideshow.items.reserve(SmallListCapacity);
             ForEachElement(member, name, [&](Value& element) {
-                SlideshowItem& slide = slideshow.items.emplace_back();
+                SlideshowItem& slide = Growing(slideshow.items).emplace_back();
                 ForEachMember(element, name, [&](std::string_view slideKey, Value& slideMember) {
                     if (slideKey == "id")
                         ReadMember(slideMember, slideKey, slide.id);

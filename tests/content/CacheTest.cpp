@@ -225,6 +225,8 @@ TEST(CacheCatalogueFiles, AFailedSaveIsLoggedShownAndLeavesNothingBehind)
         0u);
     EXPECT_TRUE(log.Contains("[ERROR] [Cache] File [" + Cache::playlistsCachePath() + "] saving error ["));
     EXPECT_TRUE(fs::exists(dir.content() / "playlists.json" / "keep"));
+    EXPECT_EQ(Cache::ReadPlaylistsCacheFile(), "[]") << "what cannot be read reads as an empty list";
+    EXPECT_TRUE(log.Contains("[ERROR] [Cache] Cannot read [" + Cache::playlistsCachePath() + "]"));
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.content()))
         ++entries;
