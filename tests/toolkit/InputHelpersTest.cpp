@@ -75,7 +75,8 @@ TEST_F(InputHelpersTest, AutoWidthFieldFollowsItsText)
     const float fontSize = field->textComponent()->fontSize();
     EXPECT_FLOAT_EQ(longWidth, 18 * 0.5f * fontSize + 20);
     EXPECT_GT(longWidth, emptyWidth);
-    EXPECT_FLOAT_EQ(RectOf(*field).size().y, engine::Layout::Preferred(RectOf(*field), engine::Axis::Vertical));
+    EXPECT_FLOAT_EQ(
+        RectOf(*field).size().y, engine::Layout::Preferred(RectOf(*field), engine::Axis::Vertical));
 }
 
 TEST_F(InputHelpersTest, ADragOnAProtectedFieldScrollsAndATapOpensTheKeyboard)

@@ -68,14 +68,14 @@ TEST_F(UiResizerTest, FitsItsWidthToItsMarkedChildren)
         std::vector<float> reported;
         Build([&](engine::Transform& parent) {
             engine::SceneObject& container = Container(parent);
-            for (const Child& spec : test.children) {
-                engine::SceneObject& child = AddChild(container.transform(), { spec.width, 20 });
-                child.transform().setLocalScale({ spec.scale, spec.scale, 1 });
-                if (spec.canvasDisabled)
+            for (const Child& wanted : test.children) {
+                engine::SceneObject& child = AddChild(container.transform(), { wanted.width, 20 });
+                child.transform().setLocalScale({ wanted.scale, wanted.scale, 1 });
+                if (wanted.canvasDisabled)
                     child.AddComponent<engine::Canvas>().setEnabled(false);
-                if (spec.marked)
+                if (wanted.marked)
                     child.AddComponent<UiResizerElement>();
-                child.setActive(spec.active);
+                child.setActive(wanted.active);
             }
             auto& component = container.AddComponent<UiResizer>();
             component.horizontalFit = test.fit;
