@@ -2,6 +2,7 @@
 
 #include "engine/backend/ffmpeg/FfmpegMediaPlayer.h"
 #include "engine/backend/ffmpeg/SdlAudioDevice.h"
+#include "engine/core/Engine.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Thread.h"
 #include "engine/media/Audio.h"
@@ -40,6 +41,8 @@ void InstallMediaBackend()
     if (!CheckMainThread("ffmpeg::InstallMediaBackend"))
         return;
     av_log_set_callback(&RelayFfmpegLog);
+    if (auto* engine = Engine::instance())
+        engine->AddShutdownHook([] { FfmpegMediaPlayer::CloseAll(); });
     Media::SetPlayerFactory(
         [](const std::string& name) { return std::make_unique<FfmpegMediaPlayer>(name); });
     if (auto device = SdlAudioDevice::Shared())

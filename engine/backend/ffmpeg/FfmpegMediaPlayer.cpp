@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace engine::ffmpeg {
 
@@ -49,15 +50,34 @@ private:
     FfmpegMediaPlayer& _player;
 };
 
+namespace {
+
+// The live players, main thread only, so shutdown can stop their threads before the scene goes.
+std::vector<FfmpegMediaPlayer*>& LivePlayers()
+{
+    static std::vector<FfmpegMediaPlayer*> players;
+    return players;
+}
+
+} // namespace
+
 FfmpegMediaPlayer::FfmpegMediaPlayer(std::string name)
     : MediaPlayer(std::move(name))
     , _listener(std::make_unique<Listener>(*this))
 {
+    LivePlayers().push_back(this);
 }
 
 FfmpegMediaPlayer::~FfmpegMediaPlayer()
 {
+    std::erase(LivePlayers(), this);
     Close();
+}
+
+void FfmpegMediaPlayer::CloseAll()
+{
+    for (FfmpegMediaPlayer* player : std::vector<FfmpegMediaPlayer*>(LivePlayers()))
+        player->Close();
 }
 
 void FfmpegMediaPlayer::Reset()

@@ -20,6 +20,9 @@ public:
     explicit FfmpegMediaPlayer(std::string name);
     ~FfmpegMediaPlayer() override;
 
+    // Closes every live player (the engine's shutdown does, before the scene goes). Main thread.
+    static void CloseAll();
+
     // How long a network read may stall before the media fails with NetworkFailed (next Open).
     void setReadTimeout(std::chrono::milliseconds timeout) { _readTimeout = timeout; }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -82,6 +83,15 @@ protected:
              "-encryption_key 00112233445566778899aabbccddeeff -encryption_kid "
              "0123456789abcdef0123456789abcdef "
              "locked.mp4");
+        // The picture shrinks half way: 160 x 120, then 96 x 64 with the timeline running on.
+        Make("-f lavfi -i testsrc=size=160x120:rate=25 -t 0.4 -c:v mpeg2video first.ts");
+        Make("-f lavfi -i testsrc=size=96x64:rate=25 -t 0.4 -c:v mpeg2video -output_ts_offset 0.4 second.ts");
+        Make("-i 'concat:first.ts|second.ts' -c copy sizes.ts");
+        std::filesystem::create_directories(_clips / "hls");
+        // HLS as it is usually served: H.264 and AAC in half-second segments.
+        Make("-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1.5 -g 12 "
+             "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest -f hls -hls_time 0.5 "
+             "-hls_playlist_type vod hls/index.m3u8");
         std::ofstream(_clips / "broken.mp4") << std::string(4096, 'z');
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(_clips); }
@@ -312,4 +322,49 @@ TEST_F(FfmpegMediaPlayerTest, OneShotsPlayOnTheSharedDevice)
     engine::Audio::PlayOneShotAt(clip, {}, 0.5f);
     EXPECT_EQ(device->activeOneShots(), 1u);
     ASSERT_TRUE(StepUntil(app, [&] { return device->activeOneShots() == 0; }));
+}
+
+TEST_F(FfmpegMediaPlayerTest, ReportsAPictureSizeChangeOnce)
+{
+    auto player = MakePlayer();
+    std::vector<std::pair<int, int>> sizes;
+    engine::Object owner("sizes");
+    player->Subscribe(owner, [&sizes](const engine::MediaEvent& event) {
+        if (event.type == MediaEventType::FirstFrameReady || event.type == MediaEventType::ResolutionChanged)
+            sizes.emplace_back(event.width, event.height);
+    });
+    Recorder recorder(*player);
+    ASSERT_TRUE(player->Open(Clip("sizes.ts"), true));
+    ASSERT_TRUE(StepUntil(
+        app, [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
+    EXPECT_THAT(sizes, ElementsAre(std::pair { 160, 120 }, std::pair { 96, 64 }));
+    EXPECT_EQ(std::count(recorder.types.begin(), recorder.types.end(), MediaEventType::ResolutionChanged), 1);
+    EXPECT_EQ(player->videoWidth(), 96);
+    EXPECT_EQ(player->videoTexture()->width(), 96);
+    EXPECT_EQ(player->videoTexture()->height(), 64);
+}
+
+TEST_F(FfmpegMediaPlayerTest, PlaysProgressiveHttpAndHlsFromALocalServer)
+{
+    httplib::Server server;
+    ASSERT_TRUE(server.set_mount_point("/", _clips.string()));
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    // The socket already listens, so requests wait in its backlog until the loop runs.
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    for (const char* path : { "av.mp4", "hls/index.m3u8" }) {
+        SCOPED_TRACE(path);
+        auto player = MakePlayer();
+        Recorder recorder(*player);
+        ASSERT_TRUE(player->Open(base + path, true));
+        ASSERT_TRUE(StepUntil(app,
+            [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
+        EXPECT_THAT(recorder.types,
+            ElementsAre(MediaEventType::MetadataReady, MediaEventType::Started,
+                MediaEventType::FirstFrameReady, MediaEventType::Finished));
+        EXPECT_NEAR(player->duration(), 1.5, 0.1);
+    }
+    server.stop();
+    serving.join();
 }
