@@ -7,6 +7,7 @@
 #include "engine/input/Key.h"
 #include "engine/math/Vector.h"
 #include "engine/testing/CapturingLogSink.h"
+#include "engine/ui/Ui.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +69,15 @@ public:
     void Pause();
     void Resume();
     void SetScreenSize(int32_t width, int32_t height);
+
+    // The UI layer as a test looks at it: ui().Raycast(pos) lists the hit-testable graphics under a
+    // screen point, topmost first; drawList() is what the last frame's render phase would have drawn.
+    class UiProbe {
+    public:
+        std::vector<UiHit> Raycast(Vec2 screenPosition) const { return Ui::Raycast(screenPosition); }
+    };
+    UiProbe ui() const { return {}; }
+    const std::vector<UiDrawItem>& drawList() const { return Ui::drawList(); }
 
     // Input for the next phase 0, in screen pixels with the origin bottom-left. Pointer id -1 is the
     // left mouse button; any other id is that finger.

@@ -5,6 +5,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Factory.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -125,4 +130,29 @@ TEST(HeadlessAppScreen, StartsAt1080By1920AndSizeChangesApplyAtTheNextFrame)
     app.StepFrame();
     EXPECT_EQ(engine::Screen::width(), 1920);
     EXPECT_EQ(engine::Screen::height(), 1080);
+}
+
+TEST(HeadlessAppUi, RaycastListsTopmostFirstAndTheDrawListFollowsTheLastFrame)
+{
+    HeadlessApp app;
+    app.LoadScene([](engine::Scene&) {
+        engine::Canvas& canvas = engine::Factory::CreateCanvas("Canvas");
+        engine::Image& back = engine::Factory::CreateImage(canvas.transform(), "Back", { 400.0f, 400.0f });
+        back.sceneObject().AddComponent<engine::CanvasGroup>().setAlpha(0.5f);
+        engine::Factory::CreateImage(canvas.transform(), "Front", { 100.0f, 100.0f });
+    });
+    const engine::Vec2 centre { 540.0f, 960.0f };
+    const auto hits = app.ui().Raycast(centre);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].object->name(), "Front");
+    EXPECT_EQ(hits[1].object->name(), "Back");
+    EXPECT_EQ(app.ui().Raycast({ 540.0f + 150.0f, 960.0f }).size(), 1u);
+
+    EXPECT_TRUE(app.drawList().empty()); // nothing drawn before the first frame
+    app.StepFrame();
+    ASSERT_EQ(app.drawList().size(), 2u);
+    EXPECT_EQ(app.drawList()[0].object->name(), "Back");
+    EXPECT_FLOAT_EQ(app.drawList()[0].alpha, 0.5f);
+    EXPECT_EQ(app.drawList()[1].object->name(), "Front");
+    EXPECT_FLOAT_EQ(app.drawList()[1].alpha, 1.0f);
 }
