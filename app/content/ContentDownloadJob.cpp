@@ -79,16 +79,25 @@ void ContentDownloadJob::OnFileComplete(bool success, const std::string& error)
 void ContentDownloadJob::OnFileAbort()
 {
     // The owner aborts from the main thread and resets its own state; an abort on a download thread is
-    // the server client's cascade after some other download failed.
-    const bool ownerAborted = ThreadDispatcher::IsMainThread();
-    {
+    // the server client's cascade after some download failed.
+    if (ThreadDispatcher::IsMainThread()) {
         std::lock_guard lock(_mutex);
-        if (_finished)
-            return;
         _finished = true;
+        return;
     }
-    if (!ownerAborted)
-        Finish(false, "Download aborted after another download failed");
+    // When the failed download is one of this job's, its own completion follows on this thread right
+    // after the cascade and reports the real error; otherwise this report on the main thread does.
+    ThreadDispatcher::RunOnMainThread(
+        [job = shared_from_this()] {
+            {
+                std::lock_guard lock(job->_mutex);
+                if (job->_finished)
+                    return;
+                job->_finished = true;
+            }
+            job->Finish(false, "Aborted after another download failed");
+        },
+        /*addIfAppPaused=*/true);
 }
 
 void ContentDownloadJob::Finish(bool success, const std::string& error)

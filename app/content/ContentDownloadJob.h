@@ -28,8 +28,9 @@ using DownloadCompleteHandler = std::function<void(bool success, const DownloadU
 //
 // Aborts: an abort by the owner (ContentServer::AbortRequest with the job's cancelation id, made on the
 // main thread) ends the job silently, since the owner resets its own state. An abort the owner did not
-// ask for, the server client's cascade after another download failed (made on that download's thread),
-// reports failure once, so the caller never stays "downloading".
+// ask for, the server client's cascade after a download failed (made on that download's thread),
+// reports failure once, so the caller never stays "downloading": with the real error when the failed
+// download is the job's own, else on the main thread in the next frame.
 //
 // The handlers run on whichever thread reports a file (download threads, or the main thread for cached
 // files); the job's state is guarded by its own mutex and the caller's callbacks are called outside it.
