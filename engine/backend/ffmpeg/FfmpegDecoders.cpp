@@ -125,6 +125,10 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         picture.width = width;
         picture.height = height;
         picture.serial = serial;
+        {
+            const std::lock_guard guard(_frameLock);
+            picture.pixels = std::move(_spare);
+        }
         picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         // Rows go bottom first, as the engine's textures store them.
         const int stride = width * 4;
@@ -136,6 +140,8 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         av_frame_unref(frame);
         {
             const std::lock_guard guard(_frameLock);
+            if (_frameFresh && _spare.empty())
+                _spare = std::move(_frame.pixels); // an unshown picture's storage serves the next
             _frame = std::move(picture);
             _frameFresh = true;
         }

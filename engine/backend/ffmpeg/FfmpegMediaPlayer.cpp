@@ -242,6 +242,7 @@ void FfmpegMediaPlayer::ApplyFrame()
         return; // a size over the texture caps: nothing to show
     std::memcpy(pixels.data(), frame.pixels.data(), pixels.size());
     texture.MarkChanged();
+    _session->RecycleFrame(std::move(frame.pixels));
     if (_seekTarget && frame.serial >= _seekSerial)
         _seekTarget.reset();
     const bool resized = _hasFrame && (frame.width != _width || frame.height != _height);

@@ -380,6 +380,9 @@ void FfmpegSession::CheckFinished()
     const bool audioDone = !_audio || (_audioDone && _audio->drained());
     if (!videoDone || !audioDone)
         return;
+    // Sound with no device to play it on keeps time by the clock alone.
+    if (_info.hasAudio && !_audio && WallClock() < _info.duration)
+        return;
     _finishedPosted = true;
     SetPlaying(false);
     _mailbox.Post([listener = _listener] { listener->OnSessionFinished(); });
@@ -457,6 +460,13 @@ bool FfmpegSession::TakeFrame(VideoFrame& frame)
     std::swap(frame, _frame);
     _frameFresh = false;
     return true;
+}
+
+void FfmpegSession::RecycleFrame(std::vector<uint8_t> pixels)
+{
+    const std::lock_guard guard(_frameLock);
+    if (pixels.capacity() > _spare.capacity())
+        _spare = std::move(pixels);
 }
 
 } // namespace engine::ffmpeg

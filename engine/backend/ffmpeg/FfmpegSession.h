@@ -109,6 +109,8 @@ public:
     double Clock();
     // Moves the newest picture out; false when there is none since the last take.
     bool TakeFrame(VideoFrame& frame);
+    // Gives a taken picture's storage back for the next one (a 4K picture is 33 MB).
+    void RecycleFrame(std::vector<uint8_t> pixels);
     // Serial of the newest sound played (audio-only seeks end when it catches up).
     int audioSerialPlaying() const { return _audioSerialPlaying.load(); }
 
@@ -189,6 +191,7 @@ private:
     std::mutex _frameLock;
     VideoFrame _frame;
     bool _frameFresh { false };
+    std::vector<uint8_t> _spare;
     std::atomic<bool> _framePosted { false };
 
     // Last: they stop (and join) first when the session goes.
