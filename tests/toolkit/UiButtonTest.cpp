@@ -307,5 +307,32 @@ TEST_F(UiButtonTest, PlayPauseButtonSwapsItsIcons)
     EXPECT_FALSE(pause->activeSelf());
 }
 
+TEST_F(UiButtonTest, PaletteIdsOverrideTheColoursBesideThem)
+{
+    auto palette = std::make_shared<GlobalColorData>();
+    palette->colors = { { "accent", engine::Color::Green() }, { "pressed", engine::Color::Blue() } };
+    Ref<engine::Graphic> graphic;
+    Ref<UiButton> button;
+    Build([&](engine::Transform& parent) {
+        button = Ref<UiButton>(AddButton(parent, "button", { 200, 200 }, "OK"));
+        button->globalColorData = palette;
+        graphic = Ref<engine::Graphic>(button->GetComponent<engine::Graphic>());
+        UiButton::GraphicColors colors;
+        colors.graphic = graphic;
+        colors.normalColor = engine::Color::Gray();
+        colors.normalId = "accent";
+        colors.hoverColor = engine::Color::Yellow();
+        colors.downId = "missing";
+        button->colors = { colors };
+    });
+    EXPECT_EQ(graphic->color(), engine::Color::Green()) << "snapped to the palette colour on enable";
+    Mouse(PointerAction::Move, { 200, 200 });
+    app.RunFor(0.2);
+    EXPECT_EQ(graphic->color(), engine::Color::Yellow()) << "no id: the colour itself";
+    Mouse(PointerAction::Down, { 200, 200 });
+    app.RunFor(0.2);
+    EXPECT_EQ(graphic->color(), engine::Color::Magenta()) << "an id the palette lacks shows up";
+}
+
 } // namespace
 } // namespace podium::testing

@@ -149,5 +149,32 @@ TEST_F(UiToggleTest, ClickReleasedAfterLeavingChangesNothing)
     EXPECT_THAT(journal.Take(), IsEmpty());
 }
 
+TEST_F(UiToggleTest, GroupStartSwitchesOffLaterMembersThroughTheGroup)
+{
+    Build([&](engine::Transform& parent) {
+        engine::SceneObject& row = engine::CreateUiObject("row", &parent);
+        group = Ref<UiToggleGroup>(row.AddComponent<UiToggleGroup>());
+        for (int index = 0; index < 3; ++index) {
+            UiToggle& toggle = AddToggle(row.transform(), "t" + std::to_string(index), centers[index]);
+            toggle.toggleGroup = group;
+            toggle._isOn = index != 1;
+            toggles.emplace_back(toggle);
+        }
+        group->toggleSelectedOnStart = toggles[1];
+        ListenRegistry();
+    });
+    // t0 is switched off by the start step itself (silent), t2 by the group once t1 comes on.
+    EXPECT_THAT(journal.Take(), ElementsAre("OFF t2", "t2 onToggle off"));
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(toggles[1]->isOn());
+    EXPECT_FALSE(toggles[2]->isOn());
+    EXPECT_EQ(group->activeToggle(), toggles[1].get());
+
+    // A member that leaves the group stops being the active one.
+    toggles[1]->setEnabled(false);
+    EXPECT_EQ(group->activeToggle(), nullptr);
+    EXPECT_EQ(group->toggles().size(), 2u);
+}
+
 } // namespace
 } // namespace podium::testing
