@@ -2,8 +2,10 @@
 
 #include "foundation/ISmartEventInstanceHandler.h"
 #include "foundation/SmartEvent.h"
+#include "foundation/ThreadDispatcher.h"
 #include "toolkit/UserValue.h"
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@ public:
     static void Listen(ISmartEventInstanceHandler& handler, const std::string& controlId, EventType eventType,
         Handler onEvent, int32_t order)
     {
+        assert(ThreadDispatcher::IsMainThread());
         auto& channel = _dict()[controlId][eventType];
         if (!channel)
             channel = std::make_unique<Channel>();
@@ -31,6 +34,7 @@ public:
 
     static void Send(const std::string& controlId, EventType eventType, const UserValue& userValue)
     {
+        assert(ThreadDispatcher::IsMainThread());
         auto& dict = _dict();
         const auto byId = dict.find(controlId);
         if (byId == dict.end())

@@ -4,9 +4,11 @@
 #include "engine/ui/Text.h"
 #include "foundation/Events.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadDispatcher.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
 
+#include <cassert>
 #include <string_view>
 
 namespace podium {
@@ -63,6 +65,7 @@ void Message::Open(const std::string& label)
 
 void Message::Info(const std::string& message)
 {
+    assert(ThreadDispatcher::IsMainThread());
     events.push_back([message] {
         Message* box = _instance.get();
         if (!box)
@@ -77,6 +80,7 @@ void Message::Info(const std::string& message)
 void Message::Question(
     const std::string& textQuestion, const std::string& textYes, std::function<void(bool)> onAnswer)
 {
+    assert(ThreadDispatcher::IsMainThread());
     Message* box = _instance.get();
     if (!box) {
         if (Log::canError)
