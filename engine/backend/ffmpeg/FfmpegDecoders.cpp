@@ -24,6 +24,13 @@ constexpr auto ClockPoll = 10ms;
 
 } // namespace
 
+MediaErrorCode FfmpegSession::NothingDecodedCode() const
+{
+    // With a key in play, undecodable samples most likely mean the key was wrong.
+    return _config.decryptionKey.size() == 16 ? MediaErrorCode::DecryptionFailed
+                                              : MediaErrorCode::DecodeFailed;
+}
+
 void FfmpegSession::VideoMain(std::stop_token stop)
 {
     try {
@@ -49,6 +56,8 @@ void FfmpegSession::VideoMain(std::stop_token stop)
                 avcodec_send_packet(_videoDecoder.get(), nullptr);
                 DecodeVideo(stop, frame.get(), serial, showNow);
                 avcodec_flush_buffers(_videoDecoder.get());
+                if (!_anyPicture)
+                    Fail(NothingDecodedCode(), "no picture could be decoded");
                 _videoDone = true;
                 _queueChanged.notify_all();
                 continue;
@@ -56,9 +65,7 @@ void FfmpegSession::VideoMain(std::stop_token stop)
             const int sent = avcodec_send_packet(_videoDecoder.get(), item->packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 if (++_decodeErrors > MaxDecodeErrors)
-                    Fail(_config.decryptionKey.empty() ? MediaErrorCode::DecodeFailed
-                                                       : MediaErrorCode::DecryptionFailed,
-                        "undecodable video");
+                    Fail(NothingDecodedCode(), "undecodable video");
                 continue;
             }
             DecodeVideo(stop, frame.get(), serial, showNow);
@@ -83,6 +90,7 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
             return;
         }
         _decodeErrors = 0;
+        _anyPicture = true;
         const double pts = SecondsOf(frame->best_effort_timestamp, timeBase);
         if (!showNow) {
             // Wait for the clock, giving way to a seek or the stop.
@@ -174,6 +182,8 @@ void FfmpegSession::AudioMain(std::stop_token stop)
                 avcodec_send_packet(_audioDecoder.get(), nullptr);
                 DecodeAudio(stop, frame.get(), serial);
                 avcodec_flush_buffers(_audioDecoder.get());
+                if (!_anySound)
+                    Fail(NothingDecodedCode(), "no sound could be decoded");
                 _audio->MarkEnd();
                 _audioDone = true;
                 _queueChanged.notify_all();
@@ -182,9 +192,7 @@ void FfmpegSession::AudioMain(std::stop_token stop)
             const int sent = avcodec_send_packet(_audioDecoder.get(), item->packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 if (++_decodeErrors > MaxDecodeErrors)
-                    Fail(_config.decryptionKey.empty() ? MediaErrorCode::DecodeFailed
-                                                       : MediaErrorCode::DecryptionFailed,
-                        "undecodable audio");
+                    Fail(NothingDecodedCode(), "undecodable audio");
                 continue;
             }
             DecodeAudio(stop, frame.get(), serial);
@@ -210,6 +218,7 @@ void FfmpegSession::DecodeAudio(std::stop_token stop, AVFrame* frame, int serial
             return;
         }
         _decodeErrors = 0;
+        _anySound = true;
         if (!_resampler) {
             AVChannelLayout input {};
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)

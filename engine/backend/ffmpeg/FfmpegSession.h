@@ -139,6 +139,7 @@ private:
     void PushItem(PacketQueue& queue, QueueItem item);
     bool QueuesFull() const;
     void Fail(MediaErrorCode code, const std::string& detail);
+    MediaErrorCode NothingDecodedCode() const;
     double SecondsOf(int64_t pts, AVRational timeBase) const;
     double WallClock() const;
     void SetWallClock(double seconds);
@@ -182,6 +183,10 @@ private:
     std::atomic<bool> _finishedPosted { false };
     std::atomic<int> _audioSerialPlaying { 0 };
     std::atomic<int> _decodeErrors { 0 };
+    // Whether any picture or sound decoded since the media opened: reaching the end without one is a
+    // failure (a wrong key, a damaged stream), never a finished playback.
+    std::atomic<bool> _anyPicture { false };
+    std::atomic<bool> _anySound { false };
     std::atomic<bool> _failed { false };
     mutable std::mutex _clockLock;
     double _clockBase { 0.0 };

@@ -255,19 +255,35 @@ TEST_F(FfmpegMediaPlayerTest, FailuresComeAsErrorsWithACodeAndMissingFilesAreRef
     EXPECT_FALSE(player->isOpen());
 }
 
-TEST_F(FfmpegMediaPlayerTest, TheOverrideKeyOpensEncryptedMedia)
+TEST_F(FfmpegMediaPlayerTest, TheOverrideKeyOpensEncryptedMediaAndAWrongOneFails)
 {
-    auto player = MakePlayer();
-    Recorder recorder(*player);
-    player->SetOverrideDecryptionKey(
-        { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff });
-    ASSERT_TRUE(player->Open(Clip("locked.mp4"), true));
-    ASSERT_TRUE(StepUntil(
-        app, [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
-    EXPECT_THAT(recorder.types,
-        ElementsAre(MediaEventType::MetadataReady, MediaEventType::Started, MediaEventType::FirstFrameReady,
-            MediaEventType::Finished));
+    const std::vector<uint8_t> rightKey { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa,
+        0xbb, 0xcc, 0xdd, 0xee, 0xff };
+    {
+        auto player = MakePlayer();
+        Recorder recorder(*player);
+        player->SetOverrideDecryptionKey(rightKey);
+        ASSERT_TRUE(player->Open(Clip("locked.mp4"), true));
+        ASSERT_TRUE(StepUntil(app,
+            [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
+        EXPECT_THAT(recorder.types,
+            ElementsAre(MediaEventType::MetadataReady, MediaEventType::Started,
+                MediaEventType::FirstFrameReady, MediaEventType::Finished));
+    }
+    {
+        // A wrong key decrypts to noise: the end must not pass for a finished playback.
+        auto player = MakePlayer();
+        Recorder recorder(*player);
+        player->SetOverrideDecryptionKey(std::vector<uint8_t>(16, 0x42));
+        ASSERT_TRUE(player->Open(Clip("locked.mp4"), true));
+        ASSERT_TRUE(StepUntil(app,
+            [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
+        EXPECT_FALSE(recorder.Has(MediaEventType::Finished));
+        EXPECT_FALSE(recorder.Has(MediaEventType::FirstFrameReady));
+        EXPECT_EQ(recorder.last.code, MediaErrorCode::DecryptionFailed);
+    }
     EXPECT_FALSE(app.log().Contains("00112233"));
+    EXPECT_FALSE(app.log().Contains("42424242"));
 }
 
 TEST_F(FfmpegMediaPlayerTest, AStalledServerEndsInNetworkFailedAfterTheReadTimeOut)
