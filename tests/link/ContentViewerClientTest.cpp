@@ -168,8 +168,15 @@ TEST_F(ContentViewerClientTest, UsesOnlyDottedAddressesAndAtMostSixteenCandidate
     for (const char* text : { "localhost", "example.org", "127.0.0", "", "::1", "127.0.0.1 " })
         viewer->HearAnnouncement(text);
     EXPECT_EQ(viewer->connectionsCount(), 0);
+    // A listener on every loopback address that never answers: each candidate stays connected.
+    asio::io_context context;
+    asio::ip::tcp::acceptor quiet(context, { asio::ip::make_address("0.0.0.0"), 0 });
+    quiet.listen(64);
+    viewer->port = quiet.local_endpoint().port();
     for (int index = 1; index <= 20; ++index)
         viewer->HearAnnouncement("127.0.3." + std::to_string(index));
+    EXPECT_EQ(viewer->connectionsCount(), static_cast<int32_t>(ContentViewerClient::MaxCandidates));
+    ASSERT_TRUE(PumpUntil([&] { return Count("ClientConnected") == ContentViewerClient::MaxCandidates; }));
     EXPECT_EQ(viewer->connectionsCount(), static_cast<int32_t>(ContentViewerClient::MaxCandidates));
 }
 
