@@ -7,6 +7,7 @@
 #include "engine/media/Audio.h"
 #include "engine/media/Media.h"
 #include "engine/media/SoundClip.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/HeadlessApp.h"
 
@@ -92,6 +93,9 @@ protected:
         Make("-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1.5 -g 12 "
              "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest -f hls -hls_time 0.5 "
              "-hls_playlist_type vod hls/index.m3u8");
+        Make(
+            "-f lavfi -i testsrc=size=64x64:rate=25 -t 0.3 -c:v mpeg4 -metadata:s:v:0 stereo_mode=top_bottom "
+            "stacked.mkv");
         std::ofstream(_clips / "broken.mp4") << std::string(4096, 'z');
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(_clips); }
@@ -383,4 +387,31 @@ TEST_F(FfmpegMediaPlayerTest, PlaysProgressiveHttpAndHlsFromALocalServer)
     }
     server.stop();
     serving.join();
+}
+
+TEST_F(FfmpegMediaPlayerTest, TheMediasOwnStereoPackingWinsOverTheHint)
+{
+    struct Case {
+        const char* clip;
+        engine::StereoPacking hint;
+        engine::StereoPacking expected;
+        float uvScaleY;
+    };
+    const Case cases[] = {
+        { "stacked.mkv", engine::StereoPacking::LeftRight, engine::StereoPacking::TopBottom, 0.5f },
+        { "halves.mp4", engine::StereoPacking::LeftRight, engine::StereoPacking::LeftRight, 1.0f },
+        { "halves.mp4", engine::StereoPacking::None, engine::StereoPacking::None, 1.0f },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.clip) + " hint " + engine::Name(test.hint));
+        auto player = MakePlayer();
+        Recorder recorder(*player);
+        player->SetStereoPackingHint(test.hint);
+        ASSERT_TRUE(player->Open(Clip(test.clip), false));
+        ASSERT_TRUE(StepUntil(app, [&] { return recorder.Has(MediaEventType::MetadataReady); }));
+        EXPECT_EQ(player->stereoPacking(), test.expected);
+        engine::Material material;
+        player->SetupMaterial(material);
+        EXPECT_FLOAT_EQ(material.uvScale().y, test.uvScaleY);
+    }
 }
