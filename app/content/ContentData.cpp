@@ -58,6 +58,7 @@ void ContentData::Create(ContentType type)
 Json ContentData::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 7);
     const auto add = [&](const char* key, const ContentDataBase* member) {
         if (member && record.Wants(key))
             AddMoved(record, key, member->ToJson(resolver));

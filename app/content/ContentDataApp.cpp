@@ -1,10 +1,13 @@
 #include "content/ContentDataApp.h"
 
+#include "content/ModelJson.h"
+
 namespace podium {
 
 Json ContentDataApp::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 1);
     record.Add("bundle_id", bundleId);
     return record.Take();
 }

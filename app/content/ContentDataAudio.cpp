@@ -6,6 +6,7 @@ namespace podium {
 Json ContentDataAudio::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     if (record.Wants("files")) {
         Json list = Json::array();
         for (const auto& file : files)

@@ -7,6 +7,7 @@ namespace podium {
 Json ContentDataImage::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 7);
     AddMoved(record, "info", info.ToJson());
     if (meta)
         record.Add("meta", *meta);

@@ -8,6 +8,7 @@ namespace podium {
 Json ModelPinData::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 3);
     record.Add("position", Vector3Converter::Write(position))
         .Add("rotation", Vector3Converter::Write(rotation));
     AddMoved(record, "name", name.ToJson());
@@ -17,6 +18,7 @@ Json ModelPinData::ToJson(const IgnorePropertiesResolver* resolver) const
 Json ContentDataModel::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 9);
     record.Add("position", Vector3Converter::Write(position))
         .Add("rotation_x", rotationX)
         .Add("rotation_y", rotationY)

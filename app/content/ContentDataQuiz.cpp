@@ -49,6 +49,7 @@ void ContentDataQuiz::AppendFiles(std::vector<ContentFile>& files, NestingGuard&
 Json ContentDataQuiz::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     if (record.Wants("questions")) {
         Json list = Json::array();
         for (const auto& question : questions)

@@ -8,6 +8,7 @@ namespace podium {
 Json SlideshowItem::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     record.Add("id", id).Add("show_time", showTime);
     return record.Take();
 }
@@ -42,6 +43,7 @@ void ContentDataSlideshow::AppendFiles(std::vector<ContentFile>& files, NestingG
 Json ContentDataSlideshow::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     record.Add("audio_id", audioId);
     if (record.Wants("items")) {
         Json list = Json::array();

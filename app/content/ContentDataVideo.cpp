@@ -8,6 +8,7 @@ namespace podium {
 Json VideoStream::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     record.Add("quality", EnumToJson(quality));
     if (record.Wants("files")) {
         Json list = Json::array();
@@ -68,6 +69,7 @@ std::vector<ContentFile> ContentDataVideo::AllFiles() const
 Json ContentDataVideo::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 7);
     AddMoved(record, "info", info.ToJson());
     if (record.Wants("streams")) {
         Json list = Json::array();

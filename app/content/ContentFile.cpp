@@ -1,6 +1,7 @@
 #include "content/ContentFile.h"
 
 #include "content/Cache.h"
+#include "content/ModelJson.h"
 
 namespace podium {
 
@@ -17,6 +18,7 @@ bool ContentFile::existsInCache() const
 Json ContentFile::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     record.Add("uri", uri).Add("size", size);
     return record.Take();
 }

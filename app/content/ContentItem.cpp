@@ -144,6 +144,7 @@ std::string ContentItem::info() const
 Json ContentItem::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 12);
     WriteEntity(record);
     record.Add("type", EnumToJson(type));
     if (dir)

@@ -47,6 +47,7 @@ bool LocalizedString::IsEmpty() const
 Json LocalizedString::ToJson() const
 {
     Json dict = Json::object();
+    dict.get_ref<Json::object_t&>().reserve(_dict.size());
     for (const auto& [code, text] : _dict)
         dict[code] = text ? Json(*text) : Json(nullptr);
     Json object = Json::object();

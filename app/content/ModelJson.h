@@ -4,6 +4,7 @@
 #include "foundation/IgnorePropertiesResolver.h"
 #include "foundation/Json.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ template <typename E> Json EnumToJson(E value)
     if (auto name = EnumName(value))
         return Json(std::string(*name));
     return Json(static_cast<int32_t>(value));
+}
+
+// Makes room for a record's members at once: a catalogue write builds tens of thousands of objects.
+inline void ReserveMembers(JsonRecordWriter& record, size_t members)
+{
+    record.json().get_ref<Json::object_t&>().reserve(members);
 }
 
 // Adds a nested record or list by moving it in: a catalogue write builds thousands of nested objects,

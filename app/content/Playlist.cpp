@@ -29,6 +29,7 @@ Playlist::Playlist(int32_t owner)
 Json Playlist::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 17);
     WriteEntity(record);
     record.Add("type", static_cast<int32_t>(type));
     if (coverThumbnail)

@@ -1,12 +1,14 @@
 #include "content/PlaylistContentItem.h"
 
 #include "content/CatalogueReader.h"
+#include "content/ModelJson.h"
 
 namespace podium {
 
 Json PlaylistContentItem::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 5);
     record.Add("id", id)
         .Add("playlist_id", playlistId)
         .Add("visual_id", visualId)

@@ -27,6 +27,7 @@ template <typename Chosen> std::string JoinTexts(const std::vector<QuizOption>& 
 Json QuizOption::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 2);
     AddMoved(record, "text", text.ToJson());
     record.Add("correct", correct);
     return record.Take();
@@ -66,6 +67,7 @@ std::string QuizQuestion::selectedOptions() const
 Json QuizQuestion::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
+    ReserveMembers(record, 4);
     AddMoved(record, "text", text.ToJson());
     record.Add("visual_id", visualId).Add("audio_id", audioId);
     if (record.Wants("options")) {
