@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,9 +99,10 @@ void NativeLoad(benchmark::State& state)
     int32_t width = 0;
     for (auto _ : state) {
         const int32_t id = EnqueueBytes(jpeg.data(), static_cast<int32_t>(jpeg.size()), maxSize, 1);
+        // The app polls once a frame; a short sleep keeps this thread from competing with the worker.
         while (!IsRequestDone(id)) {
             GetRenderEventFunc()(id);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
         width = GetRequestWidth(id);
         FreeRequest(id);
@@ -116,7 +118,7 @@ BENCHMARK(NativeLoad)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 // The decoder alone, on the calling thread.
 void DecodeOnly(benchmark::State& state)
@@ -129,7 +131,7 @@ void DecodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(result.image.pixels.data());
     }
 }
-BENCHMARK(DecodeOnly)->Arg(4096)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(DecodeOnly)->Arg(4096)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

@@ -7,30 +7,29 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 PODIUM_BENCH_JPEG="$scratch/photo.jpg" "$build/bench/textures/texture_loader_bench" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$scratch/native.json" --benchmark_out_format=json >/dev/null
 
-# djpeg: best of several runs, to PPM (RGB) in /dev/null, full size and at the DCT scales.
+# djpeg to PPM (RGB) in /dev/null: the median of 9 runs, as the native side reports medians of 5.
 time_djpeg() {
-    best=""
-    for run in 1 2 3 4 5 6 7; do
+    for run in 1 2 3 4 5 6 7 8 9; do
         start=$(date +%s%N)
         djpeg "$@" -outfile /dev/null "$scratch/photo.jpg"
         end=$(date +%s%N)
-        elapsed=$(( (end - start) / 1000 ))
-        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-    done
-    echo "$best"
+        echo $(( (end - start) / 1000 ))
+    done | sort -n | sed -n 5p
 }
 full=$(time_djpeg)
 half=$(time_djpeg -scale 1/2)
 
 python3 - "$scratch/native.json" "$full" "$half" "$(stat -c %s "$scratch/photo.jpg")" <<'PY'
 import json, sys
-runs = {run["name"]: run["real_time"] for run in json.load(open(sys.argv[1]))["benchmarks"]}
+runs = {run["name"]: run["real_time"] for run in json.load(open(sys.argv[1]))["benchmarks"]
+        if run.get("aggregate_name") == "median"}
 def pick(prefix):
     return next(value for name, value in runs.items() if name.startswith(prefix))
 full_ms, half_ms = int(sys.argv[2]) / 1000, int(sys.argv[3]) / 1000
-print(f"4096x4096 JPEG, {int(sys.argv[4]) / 1e6:.1f} MB, quality 90:")
+print(f"4096x4096 JPEG, {int(sys.argv[4]) / 1e6:.1f} MB, quality 90 (medians):")
 print(f"  djpeg (full size, PPM)         {full_ms:8.1f} ms")
 print(f"  djpeg -scale 1/2               {half_ms:8.1f} ms")
 for size in (4096, 2048, 1500, 1024):
