@@ -520,6 +520,39 @@ TEST_F(ContentServerTest, AbortByTheLastOwnerStopsTheTransferAndAdvancesTheQueue
     Drain();
 }
 
+TEST_F(ContentServerTest, AbortAdvancesTheQueueOnlyWhenItsLastRequestWasSequential)
+{
+    ScriptedHttpServer server([](const RecordedRequest& request, int) {
+        return ServeFiles(request,
+            { { "hold/a.bin", Bytes(100) }, { "hold/b.bin", Bytes(100) }, { "hold/c.bin", Bytes(100) } });
+    });
+    UseServer(server);
+    Recorder recorder;
+    auto a = ContentServer::DownloadFile(File("hold/a.bin", 100), true, true);
+    auto b = ContentServer::DownloadFile(File("hold/b.bin", 100), true, true);
+    auto c = ContentServer::DownloadFile(File("hold/c.bin", 100), false, true);
+    recorder.Attach(a, "A");
+    recorder.Attach(b, "B");
+    recorder.Attach(c, "C");
+    ASSERT_TRUE(server.WaitForRequests(2)); // A and C run, B waits
+    ContentServer::Abort({});
+    ContentServer::Abort({ a, c });
+    EXPECT_EQ(recorder.Order(), (std::vector<std::string> { "A:abort", "C:abort" }));
+    EXPECT_FALSE(b->inProgress) << "the last aborted request was not sequential: the queue stays";
+    EXPECT_EQ(ContentServer::GetQueuedSequentialRequest(), b);
+
+    int32_t tagged = 7;
+    ContentServerRequestExt::SetId(b, tagged);
+    ContentServer::AbortRequest(0); // only requests never given an int id
+    EXPECT_EQ(ContentServer::RequestsForTesting().size(), 1u);
+    ContentServer::AbortRequest(7);
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    server.Release();
+    Drain();
+    EXPECT_EQ(recorder.CompletionCount(), 0u);
+    EXPECT_EQ(server.Requests().size(), 2u) << "B never started";
+}
+
 TEST_F(ContentServerTest, StartHandlerChainedAfterTheStartIsCalledOnceAtOnce)
 {
     ScriptedHttpServer server([](const RecordedRequest& request, int) {
