@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/media/Audio.h"
 #include "engine/testing/HeadlessApp.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -86,6 +87,7 @@ protected:
         UiToggles::ResetForTesting();
         Message::ResetForTesting();
         UiSound::ResetForTesting();
+        engine::Audio::ResetForTesting();
         Events::ResetForTesting();
     }
 

@@ -2,6 +2,9 @@
 
 #include "ToolkitTestSupport.h"
 #include "engine/core/Objects.h"
+#include "engine/media/Audio.h"
+#include "engine/media/SoundClip.h"
+#include "engine/media/SoundListener.h"
 #include "engine/ui/Graphic.h"
 #include "toolkit/UiHiddenButton.h"
 #include "toolkit/UiPlayPauseButton.h"
@@ -13,21 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Records every one-shot the controls ask for.
-class RecordingPlayer : public UiSound::Player {
-public:
-    struct Play {
-        std::string path;
-        engine::Vec3 point;
-        float volume;
-    };
-    void PlayOneShotAt(const UiSoundClip& clip, engine::Vec3 point, float volume) override
-    {
-        plays.push_back({ clip.path, point, volume });
-    }
-    std::vector<Play> plays;
-};
 
 std::string Describe(const UserValue& value)
 {
@@ -216,29 +204,17 @@ TEST_F(UiButtonTest, ScaleTargets)
 
 TEST_F(UiButtonTest, SoundsPlayNearTheListenerOrUnpositionedWithoutOne)
 {
-    auto clip = std::make_shared<UiSoundClip>(UiSoundClip { "click.wav" });
-    struct Case {
-        const char* name;
-        bool withPlayer;
-        bool withListener;
-    };
-    const Case cases[] = {
-        { "listener", true, true },
-        { "no listener", true, false },
-        { "no player", false, true },
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+    auto clip = std::make_shared<engine::SoundClip>("click", 48000, 1, std::vector<float>(480, 0.0f));
+    for (bool withListener : { true, false }) {
+        SCOPED_TRACE(withListener ? "listener" : "no listener");
         UiSound::ResetForTesting();
-        auto player = std::make_shared<RecordingPlayer>();
-        if (test.withPlayer)
-            UiSound::SetPlayer(player);
+        engine::Audio::ResetForTesting();
         Ref<UiButton> button;
         Build([&](engine::Transform& parent) {
-            if (test.withListener) {
+            if (withListener) {
                 engine::SceneObject& ears = engine::Scene::Current().CreateObject("listener");
                 ears.transform().setPosition({ 200, 100, 0 });
-                ears.AddComponent<UiAudioListener>();
+                ears.AddComponent<engine::SoundListener>();
             }
             button = Ref<UiButton>(AddButton(parent, "button", { 200, 200 }, "OK"));
             button->soundClick = clip;
@@ -247,19 +223,15 @@ TEST_F(UiButtonTest, SoundsPlayNearTheListenerOrUnpositionedWithoutOne)
         app.log().Clear();
         Tap({ 200, 200 });
         Tap({ 200, 200 });
-        if (!test.withPlayer) {
-            EXPECT_EQ(app.log().Count("No one-shot player"), 1) << "logged once";
-            continue;
-        }
-        ASSERT_EQ(player->plays.size(), 2u);
-        const auto& play = player->plays.front();
-        EXPECT_EQ(play.path, "click.wav");
-        EXPECT_FLOAT_EQ(play.volume, 0.7f);
+        const auto& plays = engine::Audio::recordedOneShots();
+        ASSERT_EQ(plays.size(), 2u);
+        EXPECT_EQ(plays.front().clip, clip);
+        EXPECT_FLOAT_EQ(plays.front().volume, 0.7f);
         const engine::Vec3 expected
-            = test.withListener ? engine::Vec3(200, 100.01f, 0) : engine::Vec3(200, 200, 0);
-        EXPECT_NEAR(play.point.x, expected.x, 1e-3f);
-        EXPECT_NEAR(play.point.y, expected.y, 1e-3f);
-        EXPECT_EQ(app.log().Count("No audio listener"), test.withListener ? 0 : 1);
+            = withListener ? engine::Vec3(200, 100.01f, 0) : engine::Vec3(200, 200, 0);
+        EXPECT_NEAR(plays.front().point.x, expected.x, 1e-3f);
+        EXPECT_NEAR(plays.front().point.y, expected.y, 1e-3f);
+        EXPECT_EQ(app.log().Count("No audio listener"), withListener ? 0 : 1) << "logged once";
     }
 }
 
