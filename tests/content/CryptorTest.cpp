@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <openssl/evp.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace podium {
@@ -343,6 +345,28 @@ TEST_F(CryptorTest, ModelFilesAreDecipheredWholeOrByHeadAndTail)
         EXPECT_EQ(Cryptor::DecryptZip(cipherPath, *meta), plain);
     }
     EXPECT_EQ(Cryptor::DecryptZip((_dir.root() / "missing").string(), "x"), std::nullopt);
+}
+
+TEST_F(CryptorTest, CallsOnManyThreadsAtOnceShareNothing)
+{
+    const Bytes plain = Pattern(200000);
+    const auto plainPath = WriteFile(_dir.root() / "shared.bin", plain);
+    const auto cipherPath = (_dir.root() / "shared.enc").string();
+    const auto meta = Cryptor::EncryptImage(plainPath, cipherPath);
+    ASSERT_TRUE(meta.has_value());
+    std::atomic<int> matches { 0 };
+    {
+        std::vector<std::jthread> workers;
+        for (int index = 0; index < 6; ++index) {
+            workers.emplace_back([&] {
+                for (int round = 0; round < 5; ++round) {
+                    if (Cryptor::DecryptImage(cipherPath, *meta) == plain)
+                        ++matches;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(matches.load(), 30);
 }
 
 TEST_F(CryptorTest, OlderFormatsStayReadable)
