@@ -51,6 +51,12 @@ bool AudioStream::drained() const
     return _ended && _samples.empty();
 }
 
+bool AudioStream::empty() const
+{
+    const std::lock_guard guard(_lock);
+    return _samples.empty();
+}
+
 void AudioStream::MixInto(float* out, size_t frames)
 {
     if (!playing.load())

@@ -30,6 +30,8 @@ public:
     void MarkEnd();
     // Everything pushed before MarkEnd has been played.
     bool drained() const;
+    // Nothing waiting to be played (the sound ran dry, or ended).
+    bool empty() const;
 
     // Device thread: adds this stream's next frames (times the volume) to out while playing.
     void MixInto(float* out, size_t frames);

@@ -441,9 +441,9 @@ void FfmpegSession::SetWallClock(double seconds)
 
 double FfmpegSession::Clock()
 {
-    // The sound leads while there is some; the wall clock follows it so it carries on seamlessly when
-    // the sound ends before the picture.
-    if (_audio && _audio->hasData() && !_audio->drained()) {
+    // The sound leads while there is some to play; the wall clock follows it, so time carries on
+    // seamlessly when the sound ends before the picture or runs dry (a stalled download, a damaged stream).
+    if (_audio && _audio->hasData() && !_audio->empty()) {
         const double audioClock = _audio->clock();
         SetWallClock(audioClock);
         return audioClock;
