@@ -90,6 +90,9 @@ void ContentDownloadJob::OnFileAbort()
     ThreadDispatcher::RunOnMainThread(
         [job = shared_from_this()] {
             {
+                // The failing download completes under the server client's lock: once the lock is
+                // free, its completion has reached this job if it was one of the job's files.
+                std::lock_guard serverLock(ContentServer::Lock());
                 std::lock_guard lock(job->_mutex);
                 if (job->_finished)
                     return;
