@@ -47,6 +47,7 @@ ClientHandler::ClientHandler(std::shared_ptr<asio::io_context> context, asio::ip
         _endPoint = remote;
         _clientIp = AddressText(remote);
     }
+    _sendQueue.SetDirectSocket(_socket.native_handle());
 }
 
 ClientHandler::~ClientHandler() = default;
@@ -96,10 +97,11 @@ void ClientHandler::Disconnect()
 void ClientHandler::CloseOnStrand()
 {
     std::error_code ignored;
+    // The queue lets go of the descriptor before it closes.
+    _sendQueue.Close();
     _socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     _socket.close(ignored);
     _heartbeatTimer.cancel();
-    _sendQueue.Close();
 }
 
 asio::awaitable<void> ClientHandler::ReadLoop()

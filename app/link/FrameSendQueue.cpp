@@ -2,6 +2,7 @@
 
 #include <asio/bind_executor.hpp>
 #include <asio/write.hpp>
+#include <sys/socket.h>
 
 namespace podium {
 
@@ -15,11 +16,37 @@ bool FrameSendQueue::Queue(std::vector<uint8_t> frame)
     if (!_open.load())
         return false;
     const std::lock_guard guard(_lock);
-    _frames.push_back(std::move(frame));
-    if (_writerAwake)
+    if (_writerAwake) {
+        _frames.push_back(std::move(frame));
         return false;
+    }
+    std::size_t sent = 0;
+    if (_directHandle >= 0) {
+        // Nothing is queued or being written (the writer is not awake), so this frame is next in order.
+        const auto result = ::send(_directHandle, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (result > 0)
+            sent = static_cast<std::size_t>(result);
+        if (sent == frame.size())
+            return false;
+    }
+    // What the socket did not take now goes through the writer, which also reports a broken socket.
+    frame.erase(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(sent));
+    _frames.push_back(std::move(frame));
     _writerAwake = true;
     return true;
+}
+
+void FrameSendQueue::SetDirectSocket(int nativeHandle)
+{
+    const std::lock_guard guard(_lock);
+    _directHandle = _open.load() ? nativeHandle : -1;
+}
+
+void FrameSendQueue::Close()
+{
+    _open = false;
+    const std::lock_guard guard(_lock);
+    _directHandle = -1;
 }
 
 void FrameSendQueue::Write(

@@ -11,10 +11,11 @@
 
 namespace podium {
 
-// The outgoing side of one link connection: whole frames queued from any thread and written on the
-// connection's strand, in queue order, one gathered write at a time, so frames never interleave. A
-// send to an idle connection starts a write at once; sends that arrive while a write is under way
-// join the next one.
+// The outgoing side of one link connection: whole frames queued from any thread, reaching the stream
+// whole and in queue order, never interleaved. A frame for an idle connection is sent at once on the
+// sender's own thread when the socket takes it whole without waiting (no hand-off to the link
+// thread, which is what a round trip pays for); otherwise, and while a write is under way, frames
+// wait in the queue for one gathered write on the connection's strand.
 class FrameSendQueue {
 public:
     using Strand = asio::strand<asio::io_context::executor_type>;
@@ -30,8 +31,11 @@ public:
     void Write(
         asio::ip::tcp::socket& socket, std::shared_ptr<void> keepAlive, std::function<void()> onFailure);
 
-    // Any thread: stops accepting frames; a write under way finishes, nothing more starts.
-    void Close() { _open = false; }
+    // Lets senders write straight to the connected socket while no write is under way (any thread).
+    void SetDirectSocket(int nativeHandle);
+    // Any thread, and before the socket is closed: stops accepting frames and stops the direct writes;
+    // a write under way finishes, nothing more starts.
+    void Close();
 
 private:
     // --- Set at construction.
@@ -44,6 +48,9 @@ private:
     std::mutex _lock;
     std::vector<std::vector<uint8_t>> _frames;
     bool _writerAwake { false };
+    // The socket's descriptor while direct writes are allowed, -1 otherwise; cleared before the
+    // socket closes, so a direct write never reaches a closed or reused descriptor.
+    int _directHandle { -1 };
     // --- Shared between threads.
     std::atomic<bool> _open { true };
 };

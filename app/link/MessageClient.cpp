@@ -33,10 +33,11 @@ struct MessageClient::Connection {
 
     void CloseOnStrand()
     {
+        // The queue lets go of the descriptor before it closes.
+        sendQueue.Close();
         std::error_code ignored;
         socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
-        sendQueue.Close();
     }
 
     const uint64_t generation;
@@ -192,6 +193,7 @@ asio::awaitable<void> MessageClient::Run(
     if (OnConnected)
         OnConnected(self);
     connection->connected = true;
+    connection->sendQueue.SetDirectSocket(connection->socket.native_handle());
     WriteQueued(connection); // what was sent while connecting
     co_await ReadLoop(connection);
 }
