@@ -415,3 +415,29 @@ TEST_F(FfmpegMediaPlayerTest, TheMediasOwnStereoPackingWinsOverTheHint)
         EXPECT_FLOAT_EQ(material.uvScale().y, test.uvScaleY);
     }
 }
+
+TEST_F(FfmpegMediaPlayerTest, SeeksInQuickSuccessionSettleOnTheLastAndPlayOn)
+{
+    auto player = MakePlayer();
+    Recorder recorder(*player);
+    ASSERT_TRUE(player->Open(Clip("av.mp4"), true));
+    ASSERT_TRUE(StepUntil(app, [&] { return recorder.Has(MediaEventType::FirstFrameReady); }));
+    for (int step = 0; step < 40; ++step) {
+        player->Seek((step * 7 % 15) / 10.0); // 0 .. 1.4 s, back and forth
+        if (step % 3 == 0)
+            app.StepFrame();
+        if (step % 5 == 0)
+            player->Pause();
+        if (step % 5 == 2)
+            player->Play();
+    }
+    player->Seek(1.1);
+    player->Play();
+    const uint64_t revision = player->videoTexture()->revision();
+    ASSERT_TRUE(StepUntil(app, [&] { return player->videoTexture()->revision() != revision; }));
+    EXPECT_GE(player->currentTime(), 0.95); // the keyframe at 1.0 s or later: the last seek won
+    ASSERT_TRUE(StepUntil(
+        app, [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
+    EXPECT_TRUE(recorder.Has(MediaEventType::Finished));
+    EXPECT_FALSE(recorder.Has(MediaEventType::Error));
+}
