@@ -90,7 +90,7 @@ void DumpTo(const Json& value, std::string& out)
             if (!first)
                 out += ',';
             first = false;
-            out += Json(name).dump();
+            out += Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
             out += ':';
             DumpTo(member, out);
         }
@@ -114,7 +114,7 @@ void DumpTo(const Json& value, std::string& out)
         out += digits;
         return;
     }
-    out += value.dump();
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace

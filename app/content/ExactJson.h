@@ -19,7 +19,8 @@ public:
     // Parses JSON text; numbers with a fraction, an exponent or beyond 64 bits keep their digits.
     // Throws std::invalid_argument, with the reader's reason, for text that is not JSON.
     static Json Parse(std::string_view text);
-    // Compact text, keys in their stored order; exact numbers written with their digits.
+    // Compact text, keys in their stored order; exact numbers written with their digits. Invalid UTF-8
+    // in a text is written as U+FFFD rather than failing the whole record.
     static std::string Dump(const Json& value);
 
     // An exact number holding `digits` (already checked to be a JSON number).
