@@ -34,10 +34,11 @@ const Bytes Sos { 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x
 
 Bytes Chunk(uint32_t length, const char* type, size_t dataSize)
 {
-    Bytes bytes { static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
-        static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length) };
-    bytes.insert(bytes.end(), type, type + 4);
-    bytes.resize(bytes.size() + dataSize + 4, 0x22); // Data and checksum.
+    Bytes bytes(8 + dataSize + 4, 0x22); // Length, type, data and checksum.
+    for (size_t index = 0; index < 4; ++index) {
+        bytes[index] = static_cast<uint8_t>(length >> (24 - 8 * index));
+        bytes[4 + index] = static_cast<uint8_t>(type[index]);
+    }
     return bytes;
 }
 
