@@ -137,6 +137,7 @@ TEST_F(ContentViewerClientTest, LosingTheAcceptedPresenterSendsViewerThenClientD
 {
     viewer->HearAnnouncement("127.0.0.1");
     ASSERT_TRUE(PumpUntil([&] { return Count("ClientConnected") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return first->server.ClientCount() == 1; })); // the presenter's side too
     first->Send(AcceptConnection("127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Count("ViewerConnected") == 1; }));
     first->server.Clients()[0]->Disconnect();
