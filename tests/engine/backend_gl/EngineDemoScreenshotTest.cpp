@@ -78,10 +78,17 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // The extra entries replace inherited ones of the same name.
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string inherited = *entry;
+        const std::string name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (const auto& extra : extraEnvironment)
+            replaced = replaced || extra.rfind(name, 0) == 0;
+        if (!replaced)
+            environment.push_back(inherited);
+    }
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());
@@ -172,7 +179,10 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         const pid_t child = Spawn(command,
             { "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
-                "PODIUM_DATA_DIR=" + (_directory / "data").string() });
+                "PODIUM_DATA_DIR=" + (_directory / "data").string(),
+                // Under the sanitizers, Mesa and D-Bus keep allocations to the end of the process; the
+                // leak check is left to the in-process tests, every other check stays on.
+                "LSAN_OPTIONS=detect_leaks=0" });
         if (child < 0)
             return std::nullopt;
         return WaitFor(child, RunTimeoutMs);
