@@ -1,5 +1,6 @@
 #include "DemoParts.h"
 
+#include "engine/core/LogSink.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -88,6 +89,11 @@ VideoOwner::~VideoOwner() = default;
 void VideoOwner::OnCreate()
 {
     _player->Subscribe(*this, [this](const engine::MediaEvent& event) {
+        if (event.type == engine::MediaEventType::FirstFrameReady)
+            engine::LogSink::Info(
+                "[Demo] video shows " + std::to_string(event.width) + "x" + std::to_string(event.height));
+        if (event.type == engine::MediaEventType::Error)
+            engine::LogSink::Warning("[Demo] video failed; the view stays dark");
         if (event.type == engine::MediaEventType::Finished) {
             _player->Seek(0.0);
             _player->Play();

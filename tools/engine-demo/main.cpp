@@ -2,9 +2,8 @@
 // flat video view in one window. `engine-demo [--video FILE] [--screenshot FILE [--frames N]]`.
 #include "DemoParts.h"
 #include "DemoScene.h"
+#include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/backend/sdl/Desktop.h"
-#include "engine/core/LogSink.h"
-#include "engine/media/Media.h"
 
 #include <optional>
 #include <string>
@@ -23,10 +22,8 @@ int main(int argc, char** argv)
     app.config.appName = "podium-engine-demo";
     app.config.windowWidth = demo::WindowWidth;
     app.config.windowHeight = demo::WindowHeight;
-    app.setup = [videoPath](engine::Engine&) {
-        if (videoPath && !engine::Media::hasPlayerFactory())
-            engine::LogSink::Warning("[Demo] no media back end: the video view shows generated bars");
-    };
+    // Without a video to play, the flat view shows generated moving bars.
+    app.setup = [](engine::Engine&) { engine::ffmpeg::InstallMediaBackend(); };
     app.firstSceneBuilder = [videoPath](engine::Scene& scene) { demo::BuildScene(scene, videoPath); };
     return engine::desktop::RunDesktop(std::move(app), argc, argv);
 }

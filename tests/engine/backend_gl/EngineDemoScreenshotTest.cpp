@@ -178,7 +178,7 @@ protected:
         std::vector<std::string> command { ENGINE_DEMO_PATH };
         command.insert(command.end(), arguments.begin(), arguments.end());
         const pid_t child = Spawn(command,
-            { "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
+            { "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                 "PODIUM_DATA_DIR=" + (_directory / "data").string(),
                 // Under the sanitizers, Mesa and D-Bus keep allocations to the end of the process; the
                 // leak check is left to the in-process tests, every other check stays on.
@@ -257,6 +257,31 @@ TEST_F(EngineDemoScreenshot, ShowsPanelsMaskFadeTextAndBothCameraViews)
         SCOPED_TRACE(::testing::Message() << "view pixel at " << x << "," << y);
         EXPECT_GT(std::max({ pixel.r, pixel.g, pixel.b }), 90);
     }
+}
+
+TEST_F(EngineDemoScreenshot, PlaysAClipInTheFlatViewThroughTheMediaBackEnd)
+{
+    auto encoder = FindProgram("ffmpeg");
+    if (!encoder)
+        GTEST_SKIP() << "no ffmpeg program to make the clip with";
+    XServer server;
+    if (const std::string reason = server.Start(); !reason.empty())
+        GTEST_SKIP() << "no X server could start, so the GL back end cannot be shown: " << reason;
+
+    const fs::path clip = _directory / "clip.mp4";
+    const pid_t making
+        = Spawn({ encoder->string(), "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=320x180:rate=30:duration=1", "-pix_fmt", "yuv420p", clip.string() },
+            {});
+    ASSERT_GT(making, 0);
+    ASSERT_EQ(WaitFor(making, RunTimeoutMs), 0);
+
+    const fs::path shot = _directory / "video.png";
+    const auto exitCode = RunDemo(
+        server.display(), { "--video", clip.string(), "--screenshot", shot.string(), "--frames", "30" });
+    ASSERT_TRUE(exitCode.has_value()) << "engine-demo did not finish";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST_F(EngineDemoScreenshot, RefusesAMalformedCommandLineBeforeOpeningAWindow)
