@@ -1,0 +1,250 @@
+// The GL renderer in process, on SDL's offscreen video driver (EGL with Mesa's software GL, no display
+// server): small scenes drawn into a 64 x 64 window whose pixels are read back.
+#include "engine/backend/gl/GlRenderer.h"
+
+#include "engine/backend/sdl/PngWriter.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderEvents.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+#include "engine/testing/HeadlessApp.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Factory.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "native-texture-loader/native_texture_loader.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Under the leak checker: what the GL driver keeps until the process ends is its own.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libEGL_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libglapi.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr int Size = 64;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GlRendererTest : public ::testing::Test {
+protected:
+    // SDL and one context stay up for the whole program, so the GL driver is never unloaded in between.
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) != 0) {
+            _sdlError = SDL_GetError();
+            return;
+        }
+        if (!_keeper)
+            _keeper = new engine::sdl::SdlWindow("keeper", 16, 16);
+    }
+
+    void SetUp() override
+    {
+        if (!_sdlError.empty())
+            GTEST_SKIP() << "SDL's offscreen video driver did not start: " << _sdlError;
+        engine::testing::HeadlessApp::Options options;
+        options.screenWidth = Size;
+        options.screenHeight = Size;
+        app = std::make_unique<engine::testing::HeadlessApp>(options);
+        window = std::make_unique<engine::sdl::SdlWindow>("test", Size, Size);
+        if (!window->valid())
+            GTEST_SKIP() << "no GL context on the offscreen driver: " << window->error();
+        engine::Render::SetWindowSize(Size, Size);
+        auto created = engine::gl::GlRenderer::Create(
+            reinterpret_cast<engine::gl::GlRenderer::Lookup>(SDL_GL_GetProcAddress));
+        ASSERT_TRUE(created);
+        renderer = created.get();
+        engine::Render::SetBackend(std::move(created));
+    }
+
+    void TearDown() override
+    {
+        NtlShutdown();
+        app.reset(); // the render back end goes with the engine, while the context is still current
+        window.reset();
+    }
+
+    Rgb Pixel(int x, int y) const
+    {
+        const auto pixels = renderer->ReadWindowPixels();
+        const size_t at = (static_cast<size_t>(y) * Size + static_cast<size_t>(x)) * 4;
+        return { pixels[at], pixels[at + 1], pixels[at + 2] };
+    }
+
+    void ExpectPixel(int x, int y, Rgb expected) const
+    {
+        const Rgb seen = Pixel(x, y);
+        constexpr int Tolerance = 3;
+        EXPECT_NEAR(seen.r, expected.r, Tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(seen.g, expected.g, Tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(seen.b, expected.b, Tolerance) << "at " << x << "," << y;
+    }
+
+    static engine::Image& FullScreenImage(engine::Canvas& canvas, const Color& color)
+    {
+        engine::Image& image = engine::Factory::CreateImage(canvas.transform(), "Image", { 0.0f, 0.0f });
+        auto& rect = static_cast<engine::RectTransform&>(image.transform());
+        rect.setAnchors({ 0.0f, 0.0f }, { 1.0f, 1.0f });
+        rect.setSizeDelta({ 0.0f, 0.0f });
+        image.setColor(color);
+        return image;
+    }
+
+    std::unique_ptr<engine::testing::HeadlessApp> app;
+    std::unique_ptr<engine::sdl::SdlWindow> window;
+    engine::gl::GlRenderer* renderer { nullptr };
+
+private:
+    static inline std::string _sdlError;
+    static inline engine::sdl::SdlWindow* _keeper { nullptr };
+};
+
+TEST_F(GlRendererTest, FillsImagesFromTheirStartSideAndRadiallyFromTheTopClockwise)
+{
+    struct Case {
+        const char* name;
+        engine::FillDirection direction;
+        int32_t start;
+        float amount;
+        std::vector<std::pair<int, int>> filled;
+        std::vector<std::pair<int, int>> empty;
+    };
+    const Case cases[] = {
+        { "left half", engine::FillDirection::Horizontal, 0, 0.5f, { { 16, 32 } }, { { 48, 32 } } },
+        { "right half", engine::FillDirection::Horizontal, 1, 0.5f, { { 48, 32 } }, { { 16, 32 } } },
+        { "bottom quarter", engine::FillDirection::Vertical, 0, 0.25f, { { 32, 8 } },
+            { { 32, 24 }, { 32, 56 } } },
+        { "top-right quarter", engine::FillDirection::Radial360, 0, 0.25f, { { 48, 48 } },
+            { { 16, 48 }, { 48, 16 }, { 16, 16 } } },
+        { "three quarters", engine::FillDirection::Radial360, 0, 0.75f,
+            { { 48, 48 }, { 48, 16 }, { 16, 16 } }, { { 16, 48 } } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        app->LoadScene([&test](engine::Scene&) {
+            engine::Canvas& canvas = engine::Factory::CreateCanvas();
+            engine::Image& image = FullScreenImage(canvas, Color::Red());
+            image.setMode(engine::ImageMode::Filled);
+            image.setFillDirection(test.direction);
+            image.setFillStart(test.start);
+            image.setFillAmount(test.amount);
+        });
+        app->StepFrame();
+        for (auto [x, y] : test.filled)
+            ExpectPixel(x, y, { 255, 0, 0 });
+        for (auto [x, y] : test.empty)
+            ExpectPixel(x, y, { 0, 0, 0 });
+    }
+}
+
+TEST_F(GlRendererTest, DrawsTransparentRenderersBackToFrontAfterTheOpaqueOnes)
+{
+    app->LoadScene([](engine::Scene& scene) {
+        auto quad = [&scene](const char* name, float z, const Color& color, engine::Shader shader) {
+            engine::SceneObject& object = scene.CreateObject(name);
+            object.transform().setPosition(Vec3 { 0.0f, 0.0f, z });
+            auto& meshRenderer = object.AddComponent<engine::MeshRenderer>();
+            meshRenderer.setMesh(engine::Mesh::Quad());
+            auto material = std::make_shared<engine::Material>(shader);
+            material->setColor(color);
+            meshRenderer.setMaterial(material);
+        };
+        // Created nearest first, so drawing in creation order would put the far one on top.
+        quad("Near", -1.0f, Color { 1.0f, 0.0f, 0.0f, 0.5f }, engine::Shader::UnlitTransparent);
+        quad("Far", 0.0f, Color { 0.0f, 0.0f, 1.0f, 0.5f }, engine::Shader::UnlitTransparent);
+        quad("Opaque Behind", 1.0f, Color { 0.0f, 1.0f, 0.0f, 1.0f }, engine::Shader::Unlit);
+        engine::SceneObject& eye = scene.CreateObject("Camera");
+        eye.transform().setPosition(Vec3 { 0.0f, 0.0f, -3.0f });
+        eye.AddComponent<engine::Camera>().setBackgroundColor(Color::Black());
+    });
+    app->StepFrame();
+    // Green, then blue at half over it, then red at half over that.
+    ExpectPixel(32, 32, { 128, 64, 64 });
+}
+
+TEST_F(GlRendererTest, ACameraDrawsIntoItsRenderTextureThatARawImageShows)
+{
+    app->LoadScene([](engine::Scene& scene) {
+        auto target = engine::RenderTexture::Create(32, 32, 16);
+        engine::SceneObject& eye = scene.CreateObject("Camera");
+        auto& camera = eye.AddComponent<engine::Camera>();
+        camera.setTarget(target);
+        camera.setBackgroundColor(Color { 0.0f, 1.0f, 0.0f, 1.0f });
+        engine::Canvas& canvas = engine::Factory::CreateCanvas();
+        engine::SceneObject& view = engine::CreateUiObject("View", &canvas.transform());
+        auto& rect = static_cast<engine::RectTransform&>(view.transform());
+        rect.setAnchors({ 0.0f, 0.0f }, { 0.5f, 1.0f });
+        rect.setSizeDelta({ 0.0f, 0.0f });
+        view.AddComponent<engine::RawImage>().setTexture(target);
+    });
+    app->StepFrame();
+    ExpectPixel(16, 32, { 0, 255, 0 });
+    ExpectPixel(48, 32, { 0, 0, 0 });
+}
+
+TEST_F(GlRendererTest, TheNativeLibrarysRenderEventMakesARealTexture)
+{
+    // A 2 x 2 picture, magenta everywhere, written as a PNG the library decodes on its worker.
+    const std::vector<uint8_t> magenta { 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255,
+        255 };
+    const auto file
+        = std::filesystem::temp_directory_path() / ("podium-gl-" + std::to_string(getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(engine::sdl::WritePng(file, magenta, 2, 2, error)) << error;
+    const int32_t request = EnqueueFile(file.c_str(), 0, 0);
+    ASSERT_GT(request, 0);
+    // Each frame issues the upload; it succeeds once the worker has decoded the picture.
+    app->RunUntil(
+        [request] {
+            engine::RenderEvents::Issue(GetRenderEventFunc(), request);
+            return IsRequestDone(request) == 1;
+        },
+        600);
+    std::filesystem::remove(file);
+    const int32_t name = GetRequestTexId(request);
+    ASSERT_GT(name, 0);
+    EXPECT_EQ(GetRequestWidth(request), 2);
+    EXPECT_EQ(GetRequestHeight(request), 2);
+    FreeRequest(request);
+
+    auto texture = engine::Texture::WrapExternal(
+        static_cast<uint32_t>(name), 2, 2, engine::TextureFormat::RGBA8, engine::Mipmaps::No, false);
+    app->LoadScene([texture](engine::Scene&) {
+        engine::Canvas& canvas = engine::Factory::CreateCanvas();
+        engine::SceneObject& view = engine::CreateUiObject("View", &canvas.transform());
+        auto& rect = static_cast<engine::RectTransform&>(view.transform());
+        rect.setAnchors({ 0.0f, 0.0f }, { 1.0f, 1.0f });
+        rect.setSizeDelta({ 0.0f, 0.0f });
+        view.AddComponent<engine::RawImage>().setTexture(texture);
+    });
+    app->StepFrame();
+    ExpectPixel(32, 32, { 255, 0, 255 });
+    engine::RenderEvents::Issue(GetDeleteTextureFunc(), name);
+    app->StepFrame();
+}
+
+} // namespace
