@@ -36,21 +36,23 @@ GestureState& State()
     state.engine = engine;
     if (engine) {
         // After Input's own phase 0 step (order 0), so the fingers read this frame's input.
-        FrameLoop::AddPhaseHook(Phase::Begin, [] { Gestures::Update(); }, 10);
+        FrameLoop::AddPhaseHook(
+            Phase::Begin, [] { Gestures::Update(); }, 10);
         engine->AddShutdownHook([engine] {
             if (Raw().engine == engine)
                 Raw() = GestureState {};
         });
-        // Used for the first time within a frame: take that frame's fingers now.
-        if (FrameLoop::isInFrame())
-            Gestures::Update();
+        // First used after this frame's phase 0 (or between frames): take the fingers of the input
+        // state as it stands now; from the next frame on the hook keeps them.
+        Gestures::Update();
     }
     return Raw();
 }
 
 const Finger* FindFinger(const std::vector<Finger>& fingers, int32_t id)
 {
-    auto found = std::find_if(fingers.begin(), fingers.end(), [id](const Finger& finger) { return finger.id == id; });
+    auto found = std::find_if(
+        fingers.begin(), fingers.end(), [id](const Finger& finger) { return finger.id == id; });
     return found == fingers.end() ? nullptr : &*found;
 }
 
