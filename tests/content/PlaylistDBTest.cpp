@@ -189,6 +189,44 @@ TEST_F(PlaylistDBTest, DeletedContentItemLeavesEveryPlaylist)
     EXPECT_EQ(announced, (std::vector<int32_t> { 10, 10 }));
 }
 
+TEST_F(PlaylistDBTest, LoadJsonRefusesAnythingButAnArrayOfPlaylists)
+{
+    int loaded = 0;
+    Events::PlaylistLoaded().Listen(_handler, [&loaded] { ++loaded; });
+    for (const char* text : { "null", "[null]", "{}", "[3]", R"([{"id":"x"}])", "[" }) {
+        SCOPED_TRACE(text);
+        _messages.clear();
+        EXPECT_FALSE(PlaylistDB::LoadJson(text, false, true));
+        EXPECT_FALSE(PlaylistDB::LoadJson(text, true, true));
+        EXPECT_EQ(PlaylistDB::items().size(), 2u);
+        ASSERT_EQ(_messages.size(), 2u);
+        EXPECT_EQ(_messages[0].rfind("Ошибка загрузки данных плейлистов!\n\n", 0), 0u);
+    }
+    EXPECT_EQ(loaded, 0);
+    ASSERT_TRUE(PlaylistDB::LoadJson("[]", false, true));
+    EXPECT_TRUE(PlaylistDB::items().empty());
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(PlaylistDBTest, AnImageNoLongerUsedAsCoverOrContentLeavesItsPlaces)
+{
+    std::vector<int32_t> announced;
+    Events::PlaylistUpdated().Listen(
+        _handler, [&](const PlaylistDB::PlaylistPtr& playlist) { announced.push_back(playlist->id); });
+    // Item 1 was the cover of both playlists; item 4 a content image of both.
+    ContentDB::FindItem(1)->image()->usage = ImageUsage::Content;
+    PlaylistDB::UpdateContentItem(ContentDB::FindItem(1));
+    EXPECT_EQ(PlaylistDB::items()[0]->coverId, 0);
+    EXPECT_EQ(PlaylistDB::items()[1]->coverId, 0);
+    EXPECT_EQ(announced, (std::vector<int32_t> { 10, 11 }));
+    announced.clear();
+    ContentDB::FindItem(4)->image()->usage = ImageUsage::Pause;
+    PlaylistDB::UpdateContentItem(ContentDB::FindItem(4));
+    EXPECT_EQ(PlaylistDB::items()[0]->content.size(), 2u);
+    EXPECT_TRUE(PlaylistDB::items()[1]->content.empty());
+    EXPECT_EQ(announced, (std::vector<int32_t> { 10, 11 }));
+}
+
 // Serves "/content/<uri>" from a map; an entry's text "404" answers Not Found.
 class DownloadJobTest : public PlaylistDBTest {
 protected:
