@@ -92,25 +92,41 @@ using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 struct Exchange {
     FtpClient::Transfer* transfer { nullptr };
     char errorBuffer[CURL_ERROR_SIZE] {};
-    // The server's first refusal (a 4xx or 5xx reply), which says best what went wrong.
+    // The server's last refusal (a 4xx or 5xx reply) since the login began, which says best what went
+    // wrong. Earlier ones only answer the TLS offer of a server without TLS.
     std::string serverRefusal;
+    bool loginStarted { false };
     // A local failure inside a callback (a file that cannot be read or written).
     std::string localError;
 
     bool IsStopped() const { return transfer->aborted.load() || HttpRequestThreads::IsShuttingDown(); }
 };
 
+bool StartsWith(const std::string& line, std::string_view start)
+{
+    return line.compare(0, start.size(), start) == 0;
+}
+
 size_t OnReplyLine(char* buffer, size_t size, size_t count, void* user)
 {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
-    if (exchange.serverRefusal.empty() && length >= 3 && (buffer[0] == '4' || buffer[0] == '5')) {
-        std::string line(buffer, length);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
+    std::string line(buffer, length);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    // The answer to USER: a password request, a login without one, or a refusal of the user.
+    if (StartsWith(line, "331") || StartsWith(line, "230") || StartsWith(line, "232")
+        || StartsWith(line, "530"))
+        exchange.loginStarted = true;
+    if (exchange.loginStarted && line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
         exchange.serverRefusal = line;
-    }
     return length;
+}
+
+// Replies that libcurl passes on as data (the size of a file asked for without its content).
+size_t DiscardData(char*, size_t size, size_t count, void*)
+{
+    return size * count;
 }
 
 int OnProgressCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -131,6 +147,7 @@ CurlHandle OpenHandle(Exchange& exchange, const std::string& url)
     curl_easy_setopt(curl, CURLOPT_USERNAME, transfer.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, transfer.password.c_str());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     // One control connection per operation, closed when it ends.
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
@@ -144,6 +161,7 @@ CurlHandle OpenHandle(Exchange& exchange, const std::string& url)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, exchange.errorBuffer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnReplyLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardData);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgressCheck);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
