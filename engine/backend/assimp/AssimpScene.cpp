@@ -277,10 +277,15 @@ ModelData ParseModel(std::span<const uint8_t> bytes, const std::string& extensio
     importer.SetProgressHandler(new ProgressRelay(progress)); // the importer owns and deletes it
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const unsigned int steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices
-        | aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights | aiProcess_MakeLeftHanded
-        | aiProcess_FlipWindingOrder | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
+    const unsigned int steps = aiProcess_Triangulate | aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder
+        | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), steps, extension.c_str());
+    // Normals are made in a second pass, once the winding is final: in one pass assimp derives them
+    // from the mirrored triangles before their winding turns, and they point out of the back faces.
+    // Joining vertices needs the normals first, so it comes along.
+    if (scene && scene->mRootNode && !(scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+        scene = importer.ApplyPostProcessing(
+            aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices | aiProcess_LimitBoneWeights);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         const std::string reason = importer.GetErrorString();
         throw std::runtime_error(

@@ -175,6 +175,15 @@ std::optional<RgbaImage> TiffDecoder::Decode(std::span<const uint8_t> bytes)
         result.pixels[index * 4 + 1] = static_cast<uint8_t>(TIFFGetG(value));
         result.pixels[index * 4 + 2] = static_cast<uint8_t>(TIFFGetB(value));
         result.pixels[index * 4 + 3] = static_cast<uint8_t>(TIFFGetA(value));
+        // libtiff hands out premultiplied colour; textures keep straight alpha.
+        const uint32_t alpha = TIFFGetA(value);
+        if (alpha > 0 && alpha < 255) {
+            for (size_t channel = 0; channel < 3; ++channel) {
+                uint8_t& component = result.pixels[index * 4 + channel];
+                component
+                    = static_cast<uint8_t>(std::min<uint32_t>(255, (component * 255u + alpha / 2) / alpha));
+            }
+        }
     }
     return result;
 }
