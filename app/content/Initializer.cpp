@@ -1,6 +1,7 @@
 #include "content/Initializer.h"
 
 #include "content/Cache.h"
+#include "content/ContentDB.h"
 #include "content/ContentServer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Screen.h"
@@ -14,6 +15,8 @@ void Initializer::OnCreate()
         engine->setTargetFrameRate(TargetFrameRate);
     engine::Screen::setSleepTimeout(engine::Screen::NeverSleep);
     Log::setLevel(Log::Level::Debug);
+    // References between catalogue records resolve through the stores from the first read on.
+    ContentDB::InstallResolver();
     // A failure here is the engine's to report: the steps above have run either way.
     Cache::Init();
 }

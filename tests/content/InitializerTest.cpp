@@ -5,6 +5,7 @@
 #include "TransferTempDir.h"
 #include "content/Cache.h"
 #include "content/ContentFile.h"
+#include "content/ContentResolver.h"
 #include "content/ContentServer.h"
 #include "content/ContentServerRequestExt.h"
 #include "content/HttpRequestThreads.h"
@@ -32,6 +33,7 @@ protected:
         Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "fresh-install" / "data");
         ContentServer::ResetForTesting();
+        ContentResolver::SetCurrent(nullptr);
     }
     void TearDown() override
     {
@@ -57,6 +59,8 @@ TEST_F(InitializerTest, PreparesTheAppBeforeTheOtherComponents)
     EXPECT_TRUE(std::filesystem::is_directory(Cache::contentPath()));
     EXPECT_TRUE(std::filesystem::is_directory(Cache::tempPath()));
     EXPECT_EQ(Initializer().ExecutionOrder(), -1);
+    // Records read later resolve their references through the stores.
+    EXPECT_NE(ContentResolver::current(), nullptr);
 }
 
 TEST_F(InitializerTest, EndingTheSceneAbortsPendingRequestsWithoutCompletions)
