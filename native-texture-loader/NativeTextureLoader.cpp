@@ -70,10 +70,18 @@ Library& TheLibrary()
     return *library;
 }
 
+// Called from the worker and from inside the exported functions' handlers, so a callback that throws
+// must not carry its exception any further: that would end the process.
 void Log(int32_t level, const std::string& message)
 {
-    if (NtlLogCallback callback = TheLibrary().log.load())
+    NtlLogCallback callback = TheLibrary().log.load();
+    if (!callback)
+        return;
+    try {
         callback(message.c_str(), level);
+    } catch (...) {
+        std::fputs("[NativeTextureLoader] the log callback threw\n", stderr);
+    }
 }
 
 std::string RequestName(int32_t id)
@@ -162,14 +170,19 @@ void RunWorker(std::stop_token stop)
             if (!library.requests.contains(request->id))
                 continue;
         }
-        try {
-            DecodeOne(request);
-        } catch (const std::exception& error) {
+        auto fail = [&](const std::string& reason) {
             {
                 std::lock_guard lock(library.mutex);
                 request->stage = Stage::Done;
             }
-            Log(NTL_LOG_ERROR, RequestName(request->id) + " failed [" + error.what() + "]");
+            Log(NTL_LOG_ERROR, RequestName(request->id) + " failed [" + reason + "]");
+        };
+        try {
+            DecodeOne(request);
+        } catch (const std::exception& error) {
+            fail(error.what());
+        } catch (...) {
+            fail("unknown exception");
         }
     }
 }
@@ -277,6 +290,8 @@ void OnRenderEvent(int32_t id)
             Log(NTL_LOG_TRACE, RequestName(id) + " uploaded as texture " + std::to_string(name));
     } catch (const std::exception& error) {
         Log(NTL_LOG_ERROR, RequestName(id) + " render event failed [" + error.what() + "]");
+    } catch (...) {
+        Log(NTL_LOG_ERROR, RequestName(id) + " render event failed [unknown exception]");
     }
 }
 
@@ -288,6 +303,8 @@ void OnDeleteTexture(int32_t name)
             DeleteTextureNow(name);
     } catch (const std::exception& error) {
         Log(NTL_LOG_ERROR, std::string("deleting a texture failed [") + error.what() + "]");
+    } catch (...) {
+        Log(NTL_LOG_ERROR, "deleting a texture failed [unknown exception]");
     }
 }
 

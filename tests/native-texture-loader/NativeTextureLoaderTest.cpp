@@ -1,6 +1,7 @@
 #include "TestImages.h"
 #include "native-texture-loader/NativeTextureApi.h"
 #include "native-texture-loader/native_texture_loader.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,6 +219,20 @@ TEST_F(NativeTextureLoader, AFailedDecodeIsDoneWithoutATextureAndLogsAnError)
     EXPECT_TRUE(Record().uploads.empty());
 }
 
+// The callback belongs to the app; whatever it throws must neither end the worker nor cross the C boundary.
+TEST_F(NativeTextureLoader, ALogCallbackThatThrowsLeavesTheWorkerRunning)
+{
+    SetLogCallback([](const char*, int32_t) { throw 42; });
+    const int32_t broken = Enqueue({ 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    ASSERT_GE(PollUntilDone(broken), 0);
+    EXPECT_EQ(GetRequestTexId(broken), 0);
+
+    const int32_t good = Enqueue(EncodePng(8, 4, 4, Bands(8, 4, 4, { Red, Blue })));
+    ASSERT_GE(PollUntilDone(good), 0);
+    EXPECT_NE(GetRequestTexId(good), 0);
+    EXPECT_EQ(GetRequestWidth(good), 8);
+}
+
 TEST_F(NativeTextureLoader, AFailedUploadIsDoneWithoutATexture)
 {
     UseFakeGl();
@@ -328,10 +343,8 @@ TEST_F(NativeTextureLoader, TheDeleteEventDeletesTheNamedTexture)
 
 TEST_F(NativeTextureLoader, LoadsFilesAndReportsMissingOnes)
 {
-    const auto directory = std::filesystem::temp_directory_path()
-        / ("ntl-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-            + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(directory);
+    const testsupport::TempDir temp;
+    const auto& directory = temp.path();
     const auto path = directory / "picture.jpg";
     {
         const auto jpeg = EncodeJpeg(40, 20, Bands(40, 20, 3, { Red }));
@@ -347,7 +360,6 @@ TEST_F(NativeTextureLoader, LoadsFilesAndReportsMissingOnes)
     ASSERT_GE(PollUntilDone(missing), 0);
     EXPECT_EQ(GetRequestTexId(missing), 0);
     EXPECT_TRUE(WaitForLog(NTL_LOG_ERROR, "cannot open the file"));
-    std::filesystem::remove_all(directory);
 }
 
 TEST_F(NativeTextureLoader, LogsEachStepAtItsLevel)
