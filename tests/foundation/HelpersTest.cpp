@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -227,31 +227,17 @@ TEST_F(HelpersSceneTest, DestroyChildsRemovesEveryChildAtOnce)
 
 class HelpersCopyFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        _directory = std::filesystem::temp_directory_path() / ("podium-copy-" + std::to_string(random()));
-        std::filesystem::create_directories(_directory);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(_directory, ignored);
-    }
     void Write(const std::filesystem::path& path, const std::string& content)
     {
         std::ofstream(path, std::ios::binary) << content;
     }
-    static std::string Read(const std::filesystem::path& path)
-    {
-        std::ifstream input(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(input), {});
-    }
+    static std::string Read(const std::filesystem::path& path) { return testsupport::TempDir::Read(path); }
     size_t EntryCount() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(_directory), {}));
     }
-    std::filesystem::path _directory;
+    testsupport::TempDir _temp;
+    const std::filesystem::path _directory { _temp.path() };
 };
 
 TEST_F(HelpersCopyFileTest, CopiesAcrossSeveralBuffers)

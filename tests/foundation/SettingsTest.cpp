@@ -2,12 +2,12 @@
 
 #include "LogCapture.h"
 #include "engine/prefs/Prefs.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace podium {
@@ -18,8 +18,6 @@ protected:
     void SetUp() override
     {
         unsetenv("PODIUM_SERVER_URL");
-        std::random_device random;
-        _directory = std::filesystem::temp_directory_path() / ("podium-settings-" + std::to_string(random()));
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_directory));
     }
@@ -28,11 +26,10 @@ protected:
         unsetenv("PODIUM_SERVER_URL");
         engine::Prefs::ResetForTesting();
         Settings::ResetForTesting();
-        std::error_code ignored;
-        std::filesystem::remove_all(_directory, ignored);
     }
 
-    std::filesystem::path _directory;
+    testsupport::TempDir _temp;
+    const std::filesystem::path _directory { _temp.path() };
 };
 
 TEST_F(SettingsTest, FreshInstallReadsTheBuiltInServerUrlAndNoLanguage)

@@ -12,32 +12,8 @@ namespace engine {
 namespace {
 
 using testsupport::LogCapture;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : _name(name)
-    {
-        if (const char* old = std::getenv(name))
-            _old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_old)
-            ::setenv(_name, _old->c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 TEST(AppResolveDataDir, PrefersConfigurationThenVariableThenXdgThenHome)
 {

@@ -13,35 +13,10 @@ namespace engine {
 namespace {
 
 using testsupport::LogCapture;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 constexpr const char* Secret = "test secret for the encrypted store";
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : _name(name)
-    {
-        if (const char* old = std::getenv(name))
-            _old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_old)
-            ::setenv(_name, _old->c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 class SecurePrefsTest : public ::testing::Test {
 protected:
