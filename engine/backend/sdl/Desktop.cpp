@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace engine::desktop {
 
@@ -40,7 +41,6 @@ struct SdlSubsystem {
         // Mouse and touch stay apart: a touch never moves the mouse, a click never makes a touch.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     }
     ~SdlSubsystem()
@@ -110,7 +110,8 @@ int RunDesktop(DesktopApp app, int argc, char** argv)
         return 1;
     }
 
-    Engine engine(app.config);
+    auto engineOwner = std::make_unique<Engine>(app.config);
+    Engine& engine = *engineOwner;
     const ScreenSize drawable = window.drawableSize();
     app.config.windowWidth = drawable.width;
     app.config.windowHeight = drawable.height;
@@ -185,6 +186,8 @@ int RunDesktop(DesktopApp app, int argc, char** argv)
     engine.Run();
     if (options.frameStats)
         std::printf("%s\n", stats.Summary().c_str());
+    // The scene goes first (its components may still write preferences), then the preferences are saved.
+    engineOwner.reset();
     PlatformServices::Stop();
     return screenshotFailed ? 1 : 0;
 }
