@@ -4,6 +4,7 @@
 
 #include "engine/backend/sdl/PngWriter.h"
 #include "engine/backend/sdl/SdlWindow.h"
+#include "engine/backend/ttf/TtfFontMetrics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -19,11 +20,13 @@
 #include "engine/ui/Factory.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "native-texture-loader/native_texture_loader.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -204,6 +207,55 @@ TEST_F(GlRendererTest, ACameraDrawsIntoItsRenderTextureThatARawImageShows)
     app->StepFrame();
     ExpectPixel(16, 32, { 0, 255, 0 });
     ExpectPixel(48, 32, { 0, 0, 0 });
+}
+
+TEST_F(GlRendererTest, LabelsStandUprightWhereTheirAlignmentPutsThem)
+{
+    engine::SetFontMetrics(std::make_shared<engine::TtfFontMetrics>());
+    struct Case {
+        const char* name;
+        engine::Alignment alignment;
+        bool left;
+        bool top;
+    };
+    const Case cases[] = {
+        { "upper left", engine::Alignment::UpperLeft, true, true },
+        { "lower right", engine::Alignment::LowerRight, false, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        app->LoadScene([&test](engine::Scene&) {
+            engine::Canvas& canvas = engine::Factory::CreateCanvas();
+            engine::Text& label = engine::Factory::CreateText(canvas.transform(), "Label", "T", 28.0f);
+            auto& rect = static_cast<engine::RectTransform&>(label.transform());
+            rect.setAnchors({ 0.0f, 0.0f }, { 1.0f, 1.0f });
+            rect.setSizeDelta({ 0.0f, 0.0f });
+            label.setColor(Color::White());
+            label.setAlignment(test.alignment);
+        });
+        app->StepFrame();
+        // The glyph's bright pixels: where they are, and that the T's bar is at its top.
+        int minX = Size, maxX = -1, minY = Size, maxY = -1;
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                if (Pixel(x, y).r > 160) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        }
+        ASSERT_GE(maxX, 0) << "nothing drawn";
+        EXPECT_EQ((minX + maxX) / 2 < Size / 2, test.left);
+        EXPECT_EQ((minY + maxY) / 2 >= Size / 2, test.top);
+        int topRow = 0;
+        int bottomRow = 0;
+        for (int x = minX; x <= maxX; ++x) {
+            topRow += Pixel(x, maxY - 1).r > 160 ? 1 : 0;
+            bottomRow += Pixel(x, minY + 1).r > 160 ? 1 : 0;
+        }
+        EXPECT_GT(topRow, 3 * bottomRow) << "the T is upside down";
+    }
+    engine::ResetFontMetrics();
 }
 
 TEST_F(GlRendererTest, TheNativeLibrarysRenderEventMakesARealTexture)
