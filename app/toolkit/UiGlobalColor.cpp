@@ -71,4 +71,9 @@ void UiGlobalColor::OnPointerUp(engine::PointerData&)
         TweenTo(_hovered && onHover ? _colorHover : _colorNormal);
 }
 
+void UiGlobalColor::RemapRefs(engine::RefRemap& remap)
+{
+    remap(_graphic);
+}
+
 } // namespace podium

@@ -43,7 +43,7 @@ public:
     void OnPointerDown(engine::PointerData& pointer) override;
     void OnPointerUp(engine::PointerData& pointer) override;
 
-    void RemapRefs(engine::RefRemap& remap) override { remap(_graphic); }
+    void RemapRefs(engine::RefRemap& remap) override;
 
 protected:
     void OnStart() override;

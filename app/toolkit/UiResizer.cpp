@@ -133,4 +133,15 @@ void UiResizerElement::UpdateLayout()
         target->UpdateLayout();
 }
 
+void UiResizer::RemapRefs(engine::RefRemap& remap)
+{
+    for (auto& element : resizerElements)
+        remap(element);
+}
+
+void UiResizerElement::RemapRefs(engine::RefRemap& remap)
+{
+    remap(resizer);
+}
+
 } // namespace podium

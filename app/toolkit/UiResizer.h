@@ -42,11 +42,7 @@ public:
 
     void UpdateLayout() override;
 
-    void RemapRefs(engine::RefRemap& remap) override
-    {
-        for (auto& element : resizerElements)
-            remap(element);
-    }
+    void RemapRefs(engine::RefRemap& remap) override;
 
 private:
     // A fit changes the rect, whose size change would start the same fit again.
@@ -61,7 +57,7 @@ public:
 
     void UpdateLayout() override;
 
-    void RemapRefs(engine::RefRemap& remap) override { remap(resizer); }
+    void RemapRefs(engine::RefRemap& remap) override;
 };
 
 } // namespace podium

@@ -78,4 +78,10 @@ void UiSlideFader::Hide()
         });
 }
 
+void UiSlideFader::RemapRefs(engine::RefRemap& remap)
+{
+    remap(rectRoot);
+    remap(rectSlide);
+}
+
 } // namespace podium

@@ -43,11 +43,7 @@ public:
     void Hide();
     engine::Vec2 GetHidePos() const;
 
-    void RemapRefs(engine::RefRemap& remap) override
-    {
-        remap(rectRoot);
-        remap(rectSlide);
-    }
+    void RemapRefs(engine::RefRemap& remap) override;
 
 protected:
     void OnStart() override;

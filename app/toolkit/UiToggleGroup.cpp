@@ -57,4 +57,9 @@ void UiToggleGroup::Remove(UiToggle& toggle)
         _activeToggle.Reset();
 }
 
+void UiToggleGroup::RemapRefs(engine::RefRemap& remap)
+{
+    remap(toggleSelectedOnStart);
+}
+
 } // namespace podium

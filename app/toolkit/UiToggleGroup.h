@@ -31,7 +31,7 @@ public:
     void Remove(UiToggle& toggle);
     void onToggleOn(UiToggle& toggle);
 
-    void RemapRefs(engine::RefRemap& remap) override { remap(toggleSelectedOnStart); }
+    void RemapRefs(engine::RefRemap& remap) override;
 
 protected:
     void OnStart() override;

@@ -337,4 +337,14 @@ void ScrollRect::OnLateUpdate()
     _previousPosition = content->anchoredPosition();
 }
 
+void ScrollRect::setContent(RectTransform* content)
+{
+    _content = Ref<RectTransform>(content);
+}
+
+void ScrollRect::setViewport(RectTransform* viewport)
+{
+    _viewport = Ref<RectTransform>(viewport);
+}
+
 } // namespace engine

@@ -29,10 +29,10 @@ class ScrollRect
     , public ScrollHandler {
 public:
     RectTransform* content() const { return _content.get(); }
-    void setContent(RectTransform* content) { _content = Ref<RectTransform>(content); }
+    void setContent(RectTransform* content);
     // The visible area; unset, the scroll rect's own rect.
     RectTransform& viewport() const;
-    void setViewport(RectTransform* viewport) { _viewport = Ref<RectTransform>(viewport); }
+    void setViewport(RectTransform* viewport);
 
     bool horizontal() const { return _horizontal; }
     void setHorizontal(bool horizontal) { _horizontal = horizontal; }
