@@ -40,7 +40,8 @@ struct DesktopOptions {
     static DesktopOptions Parse(int argc, char** argv);
 };
 
-// Runs a desktop program: SDL video, the window with its GL 3.3 context, the Engine (this thread becomes
+// Runs a desktop program: SDL video, the window with its GL 3.3 context (the configured size, shrunk with
+// its aspect kept when the display is smaller), the Engine (this thread becomes
 // the main thread), platform services, input, the GL renderer, SDL_ttf font metrics, the native texture
 // library's GL uploads; then `setup`, Engine::Start, the first scene and the frame loop until App::Quit or
 // the window closes. Returns the process exit code: 0, 1 when the window or the first scene could not be

@@ -19,6 +19,15 @@ SdlWindow::SdlWindow(const std::string& title, int32_t width, int32_t height)
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // A phone-sized request (1080 x 1920) would not fit most desktops: shrink it to the display, same aspect.
+    SDL_Rect usable {};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0
+        && (width > usable.w || height > usable.h)) {
+        const double scale = std::min(static_cast<double>(usable.w) / std::max(width, 1),
+            static_cast<double>(usable.h) / std::max(height, 1));
+        width = static_cast<int32_t>(width * scale);
+        height = static_cast<int32_t>(height * scale);
+    }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
         std::max(width, 1), std::max(height, 1), flags);
