@@ -41,11 +41,11 @@ struct DesktopOptions {
 };
 
 // Runs a desktop program: SDL video, the window with its GL 3.3 context (the configured size, shrunk with
-// its aspect kept when the display is smaller), the Engine (this thread becomes
-// the main thread), platform services, input, the GL renderer, SDL_ttf font metrics, the native texture
-// library's GL uploads; then `setup`, Engine::Start, the first scene and the frame loop until App::Quit or
-// the window closes. Returns the process exit code: 0, 1 when the window or the first scene could not be
-// made (the reason logged), 2 for a malformed command line.
+// its aspect kept when the display is smaller), the Engine (this thread becomes the main thread),
+// platform services, input, the GL renderer, SDL_ttf font metrics, the native texture library's GL
+// uploads; then `setup`, Engine::Start, the first scene and the frame loop until App::Quit or the window
+// closes. Returns the process exit code: 0, 1 when the window or the first scene could not be made (the
+// reason logged), 2 for a malformed command line.
 int RunDesktop(DesktopApp app, int argc, char** argv);
 
 } // namespace engine::desktop
