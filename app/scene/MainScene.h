@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+
+namespace podium {
+
+// The app's main scene, built in code: the start-up component, the frame-delayed calls, the
+// presenter's end of the link, usage accounting, and the root canvas with the scene's event system and
+// the message box. Screens join it as they are built. Main thread only.
+class MainScene {
+public:
+    static constexpr const char* Name = "Main";
+
+    // Where the presenter's link listens and announces itself. The window app keeps the defaults; the
+    // headless presenter demo and its test choose their own ports.
+    struct LinkSettings {
+        int32_t port { 5432 };
+        int32_t announcePort { 4321 };
+        bool announce { true };
+        std::string bindAddress { "0.0.0.0" };
+    };
+
+    static void Build(engine::Scene& scene, const LinkSettings& link);
+    static void Build(engine::Scene& scene) { Build(scene, LinkSettings {}); }
+};
+
+} // namespace podium
