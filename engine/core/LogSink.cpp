@@ -1,6 +1,8 @@
 #include "engine/core/LogSink.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -10,18 +12,28 @@ namespace engine {
 
 namespace {
 
+// One listener and the calls of it now running. Unsubscribe waits for those calls, so whatever the
+// listener captured may be destroyed as soon as Unsubscribe returns.
 struct Subscriber {
     LogSink::ListenerId id;
-    std::shared_ptr<LogSink::Listener> listener;
+    LogSink::Listener listener;
+    // --- Guarded by SinkState::lock.
+    int32_t runningCalls { 0 };
+    bool removed { false };
 };
 
 struct SinkState {
     std::mutex lock;
-    std::vector<Subscriber> subscribers;
+    std::condition_variable callEnded;
+    std::vector<std::shared_ptr<Subscriber>> subscribers;
     LogSink::ListenerId nextId { 1 };
     std::atomic<bool> toStderr { true };
     std::mutex stderrLock;
 };
+
+// The listeners this thread is inside, innermost last: a listener may unsubscribe itself (or write
+// again) without waiting for its own call to end.
+thread_local std::vector<const Subscriber*> callingListeners;
 
 SinkState& State()
 {
@@ -71,15 +83,36 @@ void LogSink::Write(LogKind kind, std::string_view text, std::string_view stack)
         const std::lock_guard guard(state.stderrLock);
         std::fwrite(out.data(), 1, out.size(), stderr);
     }
-    std::vector<std::shared_ptr<Listener>> listeners;
+    std::vector<std::shared_ptr<Subscriber>> listeners;
     {
         const std::lock_guard guard(state.lock);
-        listeners.reserve(state.subscribers.size());
-        for (const auto& subscriber : state.subscribers)
-            listeners.push_back(subscriber.listener);
+        listeners = state.subscribers;
     }
-    for (const auto& listener : listeners)
-        (*listener)(line, stackText, kind);
+    for (const auto& subscriber : listeners) {
+        {
+            const std::lock_guard guard(state.lock);
+            if (subscriber->removed)
+                continue;
+            ++subscriber->runningCalls;
+        }
+        // Ends the call however the listener leaves, a throw included.
+        struct CallScope {
+            SinkState& state;
+            Subscriber& subscriber;
+            ~CallScope()
+            {
+                callingListeners.pop_back();
+                {
+                    const std::lock_guard guard(state.lock);
+                    --subscriber.runningCalls;
+                }
+                state.callEnded.notify_all();
+            }
+        };
+        callingListeners.push_back(subscriber.get());
+        const CallScope scope { state, *subscriber };
+        subscriber->listener(line, stackText, kind);
+    }
 }
 
 LogSink::ListenerId LogSink::Subscribe(Listener listener)
@@ -87,15 +120,28 @@ LogSink::ListenerId LogSink::Subscribe(Listener listener)
     auto& state = State();
     const std::lock_guard guard(state.lock);
     const ListenerId id = state.nextId++;
-    state.subscribers.push_back({ id, std::make_shared<Listener>(std::move(listener)) });
+    auto subscriber = std::make_shared<Subscriber>();
+    subscriber->id = id;
+    subscriber->listener = std::move(listener);
+    state.subscribers.push_back(std::move(subscriber));
     return id;
 }
 
 void LogSink::Unsubscribe(ListenerId id)
 {
     auto& state = State();
-    const std::lock_guard guard(state.lock);
-    std::erase_if(state.subscribers, [id](const Subscriber& subscriber) { return subscriber.id == id; });
+    std::unique_lock guard(state.lock);
+    const auto found = std::find_if(state.subscribers.begin(), state.subscribers.end(),
+        [id](const auto& subscriber) { return subscriber->id == id; });
+    if (found == state.subscribers.end())
+        return;
+    const std::shared_ptr<Subscriber> subscriber = *found;
+    state.subscribers.erase(found);
+    subscriber->removed = true;
+    // This thread's own call of the listener (it unsubscribes itself) ends after we return.
+    const int32_t ownCalls = static_cast<int32_t>(
+        std::count(callingListeners.begin(), callingListeners.end(), subscriber.get()));
+    state.callEnded.wait(guard, [&] { return subscriber->runningCalls <= ownCalls; });
 }
 
 void LogSink::SetStderrEnabled(bool enabled)

@@ -30,6 +30,9 @@ public:
     static void Error(std::string_view text) { Write(LogKind::Error, text); }
 
     static ListenerId Subscribe(Listener listener);
+    // Once this returns the listener is not running on any other thread and is never called again, so
+    // what it captured may go. A listener may unsubscribe itself; it must not wait for a thread that is
+    // unsubscribing it.
     static void Unsubscribe(ListenerId id);
 
     // Tests turn the stderr copy off so their output stays readable.
