@@ -5,6 +5,7 @@
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "toolkit/InteractableGroup.h"
 #include "toolkit/UiButtons.h"
 
 namespace podium {
@@ -49,18 +50,7 @@ void UiButton::Reset()
 void UiButton::setInteractable(bool interactable)
 {
     _interactable = interactable;
-    if (!_canvasGroup) {
-        auto* group = GetComponent<engine::CanvasGroup>();
-        // Without a group a disabled button would still take presses.
-        if (!group)
-            group = &sceneObject().AddComponent<engine::CanvasGroup>();
-        _canvasGroup = engine::Ref<engine::CanvasGroup>(group);
-    }
-    engine::CanvasGroup* group = _canvasGroup.get();
-    if (!group)
-        return;
-    group->setBlocksPointer(interactable);
-    group->setAlpha(interactable ? 1.0f : disabledAlpha);
+    ApplyInteractable(*this, _canvasGroup, interactable, disabledAlpha);
 }
 
 engine::Color UiButton::ColorOf(const GraphicColors& entry, State state) const

@@ -5,6 +5,7 @@
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "toolkit/InteractableGroup.h"
 #include "toolkit/UiToggleGroup.h"
 #include "toolkit/UiToggles.h"
 
@@ -64,18 +65,7 @@ void UiToggle::Reset()
 void UiToggle::setInteractable(bool interactable)
 {
     _interactable = interactable;
-    if (!_canvasGroup) {
-        auto* group = GetComponent<engine::CanvasGroup>();
-        // Without a group a disabled toggle would still take presses.
-        if (!group)
-            group = &sceneObject().AddComponent<engine::CanvasGroup>();
-        _canvasGroup = engine::Ref<engine::CanvasGroup>(group);
-    }
-    engine::CanvasGroup* group = _canvasGroup.get();
-    if (!group)
-        return;
-    group->setBlocksPointer(interactable);
-    group->setAlpha(interactable ? 1.0f : disabledAlpha);
+    ApplyInteractable(*this, _canvasGroup, interactable, disabledAlpha);
 }
 
 engine::Color UiToggle::ColorOf(const GraphicColors& entry, bool on, Pointer pointer) const
