@@ -1,6 +1,7 @@
 // Decode (and scale down) a 4096 × 4096 JPEG through the native texture library, the way the app loads
 // full-size content images. run.sh times djpeg on the same file beside it.
 
+#include "TestImages.h"
 #include "native-texture-loader/ImageDecoder.h"
 #include "native-texture-loader/native_texture_loader.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <jpeglib.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,39 +45,11 @@ std::vector<uint8_t> PhotoLikePixels()
     return pixels;
 }
 
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels)
-{
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = Side;
-    info.image_height = Side;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row
-            = const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(info.next_scanline) * Side * 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
 // The JPEG is made once; with PODIUM_BENCH_JPEG set it is also written there for djpeg.
 const std::vector<uint8_t>& TheJpeg()
 {
     static const std::vector<uint8_t> jpeg = [] {
-        auto bytes = EncodeJpeg(PhotoLikePixels());
+        auto bytes = ntl::testing::EncodeJpeg(Side, Side, PhotoLikePixels(), 90);
         if (const char* path = std::getenv("PODIUM_BENCH_JPEG")) {
             std::ofstream file(path, std::ios::binary);
             file.write(
