@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -22,6 +23,9 @@ struct TtfFontMetrics::Face {
 namespace {
 
 constexpr const char* DejaVuDirectory = "/usr/share/fonts/truetype/dejavu/";
+// Faces open at most this large; a larger size is measured here and scaled, so a runaway size (a tween
+// overshoot, a huge rich-text size) neither overflows the pixel count nor asks FreeType for giant glyphs.
+constexpr float MaxOpenPixels = 512.0f;
 
 int StyleIndex(const FontFace& face)
 {
@@ -67,14 +71,15 @@ bool TtfFontMetrics::usable() const
 
 const TtfFontMetrics::Face* TtfFontMetrics::FindFace(const FontFace& face) const
 {
-    if (!_started)
+    // No face for a size that is not a positive number: callers fall back to the fixed metrics.
+    if (!_started || !std::isfinite(face.size) || face.size <= 0.0f)
         return nullptr;
     auto family = _families.find(face.family);
     if (family == _families.end())
         family = _families.find(_defaultFamily);
     if (family == _families.end())
         return nullptr;
-    int pixels = std::max(1, static_cast<int>(std::lround(face.size)));
+    int pixels = std::max(1, static_cast<int>(std::lround(std::min(face.size, MaxOpenPixels))));
     int style = StyleIndex(face);
     auto key = std::make_tuple(family->first, pixels, style);
     if (auto found = _faces.find(key); found != _faces.end())

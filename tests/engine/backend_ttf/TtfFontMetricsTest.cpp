@@ -52,6 +52,26 @@ TEST(TtfFontMetrics, MeasuresACyrillicLineWithDejaVuSans)
     EXPECT_NEAR(metrics.Advance(U'Ж', larger), 2.0f * metrics.Advance(U'Ж', face), 1.5f);
 }
 
+// Sizes come from layouts and tweens; one far too large or not a number at all must measure sensibly
+// instead of opening a face at an overflowed pixel count.
+TEST(TtfFontMetrics, MeasuresHugeSizesToScaleAndRefusesSizesThatAreNotNumbers)
+{
+    TtfFontMetrics metrics;
+    ASSERT_TRUE(metrics.usable());
+    const FontFace normal { DefaultFontFamily, 20.0f, false, false };
+    const FontFace huge { DefaultFontFamily, 2.0e9f, false, false };
+    const float expected = metrics.Advance(U'Ж', normal) * 1.0e8f;
+    EXPECT_NEAR(metrics.Advance(U'Ж', huge), expected, 0.05f * expected);
+    EXPECT_GT(metrics.LineHeight(huge), 2.0e9f);
+
+    for (const float size : { std::nanf(""), -5.0f, 0.0f, INFINITY }) {
+        SCOPED_TRACE(size);
+        const FontFace broken { DefaultFontFamily, size, false, false };
+        EXPECT_FALSE(metrics.HasGlyph(U'a', broken));
+        EXPECT_EQ(metrics.MeasureLine("abc", broken), 0.0f);
+    }
+}
+
 TEST(TtfFontMetrics, AMissingFontFileFallsBackToFixedMetrics)
 {
     TtfFontMetrics metrics("Nowhere", { "/nonexistent/font.ttf", {}, {}, {} });
