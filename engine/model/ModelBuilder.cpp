@@ -165,8 +165,25 @@ std::shared_ptr<Texture> FromRaw(
     return texture;
 }
 
-std::shared_ptr<Texture> DecodeTexture(
-    const ModelTexture& source, const ModelMaterial& material, const ImportOptions& options)
+// Asks the options' texture mapper, if any, for a texture the importer could not decode.
+std::shared_ptr<Texture> MapTexture(const ImportOptions& options, const ModelData& data, std::string fileName,
+    std::string formatHint, const std::vector<uint8_t>& bytes)
+{
+    if (!options.textureMapper)
+        return nullptr;
+    TextureLoadingContext context;
+    context.textureFileName = std::move(fileName);
+    context.formatHint = std::move(formatHint);
+    context.byteData = bytes;
+    context.baseDirectory = data.baseDirectory;
+    options.textureMapper->Map(context);
+    if (context.bitsPerChannel != 8)
+        return nullptr;
+    return FromRaw(context.rawData, context.width, context.height, context.components);
+}
+
+std::shared_ptr<Texture> DecodeTexture(const ModelTexture& source, const ModelMaterial& material,
+    const ModelData& data, const ImportOptions& options)
 {
     if (source.width > 0)
         return FromRaw(source.bytes, source.width, source.height, 4);
@@ -177,16 +194,16 @@ std::shared_ptr<Texture> DecodeTexture(
         if (texture->Decode(source.bytes))
             return texture;
     }
-    if (!options.textureMapper)
-        return nullptr;
-    TextureLoadingContext context;
-    context.textureFileName = source.fileName.empty() ? material.missingTexture : source.fileName;
-    context.formatHint = source.formatHint;
-    context.byteData = source.bytes;
-    options.textureMapper->Map(context);
-    if (context.bitsPerChannel != 8)
-        return nullptr;
-    return FromRaw(context.rawData, context.width, context.height, context.components);
+    return MapTexture(options, data, source.fileName.empty() ? material.missingTexture : source.fileName,
+        source.formatHint, source.bytes);
+}
+
+void SetTexture(Material& material, std::shared_ptr<Texture> texture, const ImportOptions& options)
+{
+    const bool translucent = options.detectTransparency && HasTranslucentPixel(*texture);
+    material.setTexture(std::move(texture));
+    if (translucent)
+        material.setShader(Shader::UnlitTransparent);
 }
 
 } // namespace
@@ -230,45 +247,28 @@ void ModelBuilder::ApplyTextures(const Result& result, const ModelData& data, co
         const ModelMaterial& source = data.materials[index];
         Material& material = *result.materials[index];
         if (source.texture < 0 || static_cast<size_t>(source.texture) >= data.textures.size()) {
-            if (!source.missingTexture.empty())
-                LogSink::Warning("[ModelImporter] Texture [" + source.missingTexture + "] of material ["
-                    + source.name + "] is not embedded; left untextured");
+            if (source.missingTexture.empty())
+                continue;
+            if (auto mapped = MapTexture(options, data, source.missingTexture, {}, {})) {
+                SetTexture(material, std::move(mapped), options);
+                continue;
+            }
+            LogSink::Warning("[ModelImporter] Texture [" + source.missingTexture + "] of material ["
+                + source.name + "] is not embedded; left untextured");
             continue;
         }
         auto found = decoded.find(source.texture);
         if (found == decoded.end()) {
             const ModelTexture& texture = data.textures[static_cast<size_t>(source.texture)];
-            found = decoded.emplace(source.texture, DecodeTexture(texture, source, options)).first;
+            found = decoded.emplace(source.texture, DecodeTexture(texture, source, data, options)).first;
             if (!found->second)
                 LogSink::Warning("[ModelImporter] Texture [" + texture.fileName + "] ("
                     + (texture.formatHint.empty() ? std::string("unknown") : texture.formatHint)
                     + ") cannot be decoded; material [" + source.name + "] left untextured");
         }
-        if (!found->second)
-            continue;
-        material.setTexture(found->second);
-        if (options.detectTransparency && HasTranslucentPixel(*found->second))
-            material.setShader(Shader::UnlitTransparent);
+        if (found->second)
+            SetTexture(material, found->second, options);
     }
-}
-
-bool TextureLoadingContext::ResolveFileName()
-{
-    resolvedFileName.clear();
-    if (baseDirectory.empty() || textureFileName.empty())
-        return false;
-    // Only the base name counts: a texture path in a model file must not reach outside its folder.
-    std::string name = textureFileName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    const auto baseName = std::filesystem::path(name).filename();
-    if (baseName.empty() || baseName == "." || baseName == "..")
-        return false;
-    std::error_code error;
-    const auto candidate = baseDirectory / baseName;
-    if (!std::filesystem::is_regular_file(candidate, error))
-        return false;
-    resolvedFileName = candidate;
-    return true;
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/render/Mesh.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct ModelData {
     std::vector<ModelMaterial> materials;
     std::vector<ModelTexture> textures;
     std::vector<ModelAnimation> animations;
+    // The model file's folder, where a texture mapper may look for external textures (empty for a
+    // model loaded from memory).
+    std::filesystem::path baseDirectory;
 };
 
 } // namespace engine

@@ -142,6 +142,8 @@ ImportHandle AssimpImporter::Start(std::shared_ptr<Job> job)
                 }));
             job->bytes.clear();
             job->bytes.shrink_to_fit();
+            if (!job->path.empty())
+                data->baseDirectory = job->path.parent_path();
             if (!job->cancelled)
                 PostFromWorker(*job, [this, loadId, data] { Deliver(loadId, data); });
         } catch (const std::exception& error) {

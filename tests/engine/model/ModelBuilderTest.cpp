@@ -167,8 +167,9 @@ TEST(ModelBuilder, AppliesTexturesAndDetectsTransparency)
     ModelBuilder::ApplyTextures(again, data, mapped);
     ASSERT_NE(again.materials[2]->texture(), nullptr);
     EXPECT_EQ(again.materials[2]->texture()->pixels()[1], 255);
-    EXPECT_EQ(
-        static_cast<GreenMapper&>(*mapped.textureMapper).asked, std::vector<std::string> { "odd.dds dds" });
+    ASSERT_NE(again.materials[3]->texture(), nullptr); // the mapper may find external files too
+    EXPECT_EQ(static_cast<GreenMapper&>(*mapped.textureMapper).asked,
+        (std::vector<std::string> { "odd.dds dds", "maps/away.png " }));
 }
 
 TEST(TextureLoadingContext, ResolvesOnlyInsideTheModelsFolder)
