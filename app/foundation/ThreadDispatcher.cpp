@@ -86,8 +86,7 @@ private:
 void ThreadDispatcher::Initialize()
 {
     assert(engine::IsMainThread());
-    _mainThread = std::this_thread::get_id();
-    _mainThreadSet.store(true, std::memory_order_release);
+    _mainThread.store(std::this_thread::get_id(), std::memory_order_release);
     if (_instance)
         return;
     auto& object = engine::Scene::Current().CreateObject("ThreadDispatcher");
@@ -127,8 +126,9 @@ void ThreadDispatcher::RunAsync(std::function<void(std::any)> action, std::any s
 
 bool ThreadDispatcher::IsMainThread()
 {
-    if (_mainThreadSet.load(std::memory_order_acquire))
-        return std::this_thread::get_id() == _mainThread;
+    const std::thread::id mainThread = _mainThread.load(std::memory_order_acquire);
+    if (mainThread != std::thread::id())
+        return std::this_thread::get_id() == mainThread;
     return engine::IsMainThread();
 }
 

@@ -76,8 +76,9 @@ private:
     static inline std::vector<Action> _actions; // the batch being run; swapped with the backlog
     // --- Written by the main thread, read anywhere.
     static inline std::atomic<bool> _paused { false };
-    static inline std::atomic<bool> _mainThreadSet { false };
-    static inline std::thread::id _mainThread; // written once, before _mainThreadSet
+    // Each engine's start-up records it again while pool threads may be asking: hence atomic. An empty
+    // id means not recorded yet.
+    static inline std::atomic<std::thread::id> _mainThread {};
     // --- Guarded by _lock (_queued is written under it and read without it at each frame's start).
     static inline std::mutex _lock;
     static inline std::vector<Action> _backlog;
