@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/testing/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,58 @@ std::string AnimatedGltf()
     "samplers": [{"input": 1, "output": 2, "interpolation": "LINEAR"}],
     "channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}}]
   }]
+})";
+}
+
+// A PNG of width × height RGBA pixels (rows top first), written with libpng into memory.
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            auto& target = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(writer));
+            target.insert(target.end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+        PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row)
+        png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(row * width * 4)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// One textured triangle whose material's base colour is an embedded image (the given MIME type).
+std::string TexturedGltf(const std::vector<uint8_t>& image, const std::string& mimeType)
+{
+    const std::vector<float> floats { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1 };
+    std::vector<uint8_t> buffer(floats.size() * sizeof(float));
+    std::memcpy(buffer.data(), floats.data(), buffer.size());
+    return R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0]}],
+  "nodes": [{"name": "Card", "mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "material": 0}]}],
+  "materials": [{"name": "Face", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+  "textures": [{"source": 0}],
+  "images": [{"uri": "data:)"
+        + mimeType + ";base64," + Base64(image) + R"("}],
+  "buffers": [{"byteLength": 60, "uri": "data:application/octet-stream;base64,)"
+        + Base64(buffer) + R"("}],
+  "bufferViews": [
+    {"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 24}
+  ],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"}
+  ]
 })";
 }
 
@@ -202,6 +256,48 @@ TEST_F(AssimpImporterTest, LoadsAGltfWithItsHierarchyAndAPlayableClip)
     const Vec3 stoppedAt = mover->transform().localPosition();
     app.RunFrames(10);
     EXPECT_EQ(mover->transform().localPosition(), stoppedAt); // Stop leaves the pose
+}
+
+TEST_F(AssimpImporterTest, DecodesEmbeddedPngTexturesAndLeavesOtherFormatsUntextured)
+{
+    // 2 × 1: an opaque red pixel and a half-transparent blue one.
+    const auto png = EncodePng(2, 1, { 255, 0, 0, 255, 0, 0, 255, 128 });
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> image;
+        std::string mimeType;
+        bool detectTransparency;
+        bool textured;
+        bool transparent;
+    };
+    const Case cases[] = {
+        { "png with alpha", png, "image/png", true, true, true },
+        { "png, detection off", png, "image/png", false, true, false },
+        { "unknown format", std::vector<uint8_t>(64, 7), "image/ktx2", true, false, false },
+        { "corrupt png", std::vector<uint8_t>(png.begin(), png.begin() + 20), "image/png", true, false,
+            false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ImportRecorder recorder;
+        ImportOptions options;
+        options.detectTransparency = test.detectTransparency;
+        Load(recorder, TexturedGltf(test.image, test.mimeType), "card.gltf", "gltf", options);
+        WaitFor(recorder);
+        ASSERT_EQ(recorder.events.back(), "materialsReady")
+            << (recorder.error ? recorder.error->message : "");
+        auto* renderer = recorder.root->FindInChildren<MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        const auto& material = *renderer->material();
+        EXPECT_EQ(material.texture() != nullptr, test.textured);
+        EXPECT_EQ(material.isTransparent(), test.transparent);
+        if (test.textured) {
+            EXPECT_EQ(material.texture()->width(), 2);
+            EXPECT_EQ(material.texture()->pixels()[0], 255); // red first: one row, left to right
+        } else {
+            EXPECT_TRUE(app.log().Contains(LogKind::Warning, "cannot be decoded"));
+        }
+    }
 }
 
 TEST_F(AssimpImporterTest, LoadsFromAFile)
