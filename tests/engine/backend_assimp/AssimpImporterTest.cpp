@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/HeadlessApp.h"
 
@@ -298,6 +299,68 @@ TEST_F(AssimpImporterTest, DecodesEmbeddedPngTexturesAndLeavesOtherFormatsUntext
             EXPECT_TRUE(app.log().Contains(LogKind::Warning, "cannot be decoded"));
         }
     }
+}
+
+// A triangle skinned wholly to one bone 1 m up, with that bone's inverse bind matrix.
+std::string SkinnedGltf()
+{
+    std::vector<uint8_t> buffer(160, 0);
+    const std::vector<float> positions { 0, 0, 0, 1, 0, 0, 0, 1, 0 };
+    std::memcpy(buffer.data(), positions.data(), 36);
+    // Joints (bytes 36-47) stay 0: every vertex follows joint 0.
+    const std::vector<float> weights { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+    std::memcpy(buffer.data() + 48, weights.data(), 48);
+    const std::vector<float> inverseBind { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1 };
+    std::memcpy(buffer.data() + 96, inverseBind.data(), 64);
+    return R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0]}],
+  "nodes": [
+    {"name": "Rig", "children": [1, 2]},
+    {"name": "Skin", "mesh": 0, "skin": 0},
+    {"name": "Bone", "translation": [0, 1, 0]}
+  ],
+  "skins": [{"joints": [2], "inverseBindMatrices": 3}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2}}]}],
+  "buffers": [{"byteLength": 160, "uri": "data:application/octet-stream;base64,)"
+        + Base64(buffer) + R"("}],
+  "bufferViews": [
+    {"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 12},
+    {"buffer": 0, "byteOffset": 48, "byteLength": 48},
+    {"buffer": 0, "byteOffset": 96, "byteLength": 64}
+  ],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+    {"bufferView": 1, "componentType": 5121, "count": 3, "type": "VEC4"},
+    {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC4"},
+    {"bufferView": 3, "componentType": 5126, "count": 1, "type": "MAT4"}
+  ]
+})";
+}
+
+TEST_F(AssimpImporterTest, BindsSkinnedMeshesToTheirBoneObjects)
+{
+    ImportRecorder recorder;
+    Load(recorder, SkinnedGltf(), "rig.gltf", "gltf");
+    WaitFor(recorder);
+    ASSERT_EQ(recorder.events.back(), "materialsReady") << (recorder.error ? recorder.error->message : "");
+    auto* skinned = recorder.root->FindInChildren<SkinnedRenderer>();
+    ASSERT_NE(skinned, nullptr);
+    SceneObject* bone = FindNamed(*recorder.root, "Bone");
+    ASSERT_NE(bone, nullptr);
+    ASSERT_EQ(skinned->bones().size(), 1u);
+    EXPECT_EQ(skinned->bones()[0].get(), &bone->transform());
+    const Mesh& mesh = *skinned->mesh();
+    ASSERT_EQ(mesh.boneWeights().size(), mesh.positions().size());
+    for (const auto& weight : mesh.boneWeights()) {
+        EXPECT_EQ(weight.bones[0], 0);
+        EXPECT_NEAR(
+            weight.weights[0] + weight.weights[1] + weight.weights[2] + weight.weights[3], 1.0f, Tolerance);
+    }
+    ASSERT_EQ(mesh.bindPoses().size(), 1u);
+    EXPECT_NEAR(mesh.bindPoses()[0].translation().y, -1.0f, Tolerance);
 }
 
 TEST_F(AssimpImporterTest, LoadsFromAFile)
