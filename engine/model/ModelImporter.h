@@ -4,6 +4,7 @@
 
 #include <any>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
