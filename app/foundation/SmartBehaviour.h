@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "foundation/ISmartEventInstanceHandler.h"
+#include "foundation/SmartSubscriber.h"
 
 namespace podium {
 
@@ -11,31 +11,6 @@ namespace podium {
 //
 // A copy (Instantiate) is a new subscriber with an empty hook: subscriptions are made in OnCreate or
 // OnStart, so the copy makes its own.
-class SmartBehaviour
-    : public engine::Component
-    , public ISmartEventInstanceHandler {
-public:
-    SmartBehaviour() = default;
-    SmartBehaviour(const SmartBehaviour& other)
-        : engine::Component(other)
-    {
-    }
-
-    int32_t instanceID() const override { return instanceId(); }
-    DestroyInstanceHook& onDestroyInstance() override { return _onDestroyInstance; }
-    void setOnDestroyInstance(DestroyInstanceHook hook) override { _onDestroyInstance = std::move(hook); }
-    std::weak_ptr<const void> SubscriberLiveness() const override { return Liveness(); }
-
-    // The component's transform, looked up once.
-    engine::Transform& Transform() const;
-
-protected:
-    void OnDestroy() override;
-
-private:
-    DestroyInstanceHook _onDestroyInstance;
-    mutable engine::Transform* _transform { nullptr };
-    mutable bool _transformSet { false };
-};
+class SmartBehaviour : public SmartSubscriber<engine::Component> { };
 
 } // namespace podium
