@@ -67,13 +67,17 @@ Engine::~Engine()
     for (const auto& state : std::vector(world.routines))
         detail::Lifecycle::StopRoutine(state);
     world.timers.clear();
-    {
-        const std::lock_guard guard(world.inboxLock);
-        world.inbox.clear();
-    }
     world.hooks.clear();
     world.pauseHooks.clear();
-    Instance().store(nullptr);
+    // From here a thread that posts finds no engine. The queued items are destroyed outside the lock:
+    // what they captured may post again on its way out.
+    decltype(world.inbox) dropped;
+    {
+        const std::lock_guard guard(detail::InboxLock());
+        dropped.swap(world.inbox);
+        Instance().store(nullptr);
+    }
+    dropped.clear();
     _world.reset();
 }
 

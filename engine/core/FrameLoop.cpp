@@ -47,7 +47,7 @@ void DeliverInbox(World& world)
 {
     std::deque<std::pair<Ref<Object>, std::function<void()>>> items;
     {
-        const std::lock_guard guard(world.inboxLock);
+        const std::lock_guard guard(detail::InboxLock());
         items.swap(world.inbox);
     }
     for (auto& [target, action] : items) {

@@ -4,22 +4,32 @@
 
 namespace engine {
 
+namespace detail {
+
+std::mutex& InboxLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+} // namespace detail
+
 void Inbox::Post(Ref<Object> target, std::function<void()> action)
 {
-    auto* world = detail::TryWorld();
-    if (!world || !action)
+    if (!action)
         return;
-    const std::lock_guard guard(world->inboxLock);
+    const std::lock_guard guard(detail::InboxLock());
+    auto* world = detail::TryWorld();
+    if (!world)
+        return;
     world->inbox.emplace_back(std::move(target), std::move(action));
 }
 
 size_t Inbox::pendingCount()
 {
+    const std::lock_guard guard(detail::InboxLock());
     auto* world = detail::TryWorld();
-    if (!world)
-        return 0;
-    const std::lock_guard guard(world->inboxLock);
-    return world->inbox.size();
+    return world ? world->inbox.size() : 0;
 }
 
 } // namespace engine

@@ -128,8 +128,7 @@ public:
     bool stageDone[2] { false, false };
     std::vector<std::function<void()>> shutdownHooks;
 
-    // --- Inbox: the only part touched by other threads.
-    std::mutex inboxLock;
+    // --- Inbox: the only part touched by other threads, under InboxLock().
     std::deque<std::pair<Ref<Object>, std::function<void()>>> inbox;
 
     double realTime() const;
@@ -141,6 +140,10 @@ void ClaimMainThread();
 // The live engine's world; throws std::logic_error without an Engine.
 World& TheWorld();
 World* TryWorld();
+// Guards every world's inbox and the engine's going: a thread that posts holds it from finding the
+// world to queueing, and the engine clears its instance under it, so no post reaches a world being freed.
+// Never destroyed, as threads may post during process exit.
+std::mutex& InboxLock();
 
 // Writes a failure caught by a guard: "[FrameLoop] <what> failed [<message>]", kind Exception.
 void LogFailure(std::string_view what, std::string_view message);

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using engine::Inbox;
@@ -87,4 +88,26 @@ TEST(InboxDelivery, ItemPostedDuringDeliveryWaitsForTheNextFrame)
     });
     app.RunFrames(2);
     EXPECT_THAT(frames, ElementsAre(1, 2));
+}
+
+// A back end's thread may still post while its engine shuts down; the post must find either the live
+// world or none, never one being freed (the sanitizer builds see the difference).
+TEST(InboxPost, PostsFromAThreadWhileEnginesComeAndGoAreQueuedOrDropped)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int64_t> posts { 0 };
+    std::jthread poster([&] {
+        while (!stop.load()) {
+            Inbox::Post({}, [] {});
+            ++posts;
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        HeadlessApp app;
+        app.StepFrame();
+    }
+    stop = true;
+    poster.join();
+    EXPECT_GT(posts.load(), 0);
+    EXPECT_EQ(Inbox::pendingCount(), 0u);
 }
