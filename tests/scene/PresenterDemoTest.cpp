@@ -221,7 +221,8 @@ TEST_F(PresenterDemoTest, RunsTheMainJobAgainstTheContentServerAndAViewer)
     const auto status = presenter->Wait(120s);
     text = presenter->Output();
     ASSERT_TRUE(status.has_value()) << "the presenter demo did not end\n" << text;
-    EXPECT_EQ(*status, 0) << text << ReadText(_dir.path() / "presenter.err");
+    EXPECT_EQ(*status, 0) << text << "\nviewer:\n"
+                          << viewer->Output() << ReadText(_dir.path() / "viewer.err");
     for (const char* step : { "start", "login", "catalogue", "tags", "params", "billing", "playlists",
              "download", "decrypt", "viewer", "link", "usage" }) {
         SCOPED_TRACE(step);

@@ -284,7 +284,11 @@ private:
         while (!code) {
             Reply check = Command(ContentServer::LoginCallCheck(checkId, phone), "login-call-check");
             if (check.success) {
-                code = std::stoi(check.data);
+                try {
+                    code = std::stoi(check.data);
+                } catch (const std::exception&) {
+                    throw StepFailed("login-call-check confirmed the call but gave no code");
+                }
                 break;
             }
             if (check.status != ApiStatus::PHONE_NOT_CONFIRMED)
@@ -508,15 +512,24 @@ private:
                 + Billing::GetPriceString(Billing::GetContentCost(*entry), true) + " is beyond the balance "
                 + Billing::balanceString() + ")");
         const std::string cost = Billing::GetPriceString(play->cost(), true);
+        const std::optional<std::string> reservation = play->billingId;
+        const std::string balanceBefore = Billing::balanceString();
         Pump([&] { return !manager->isSending() && SystemEventDB::count() == 0; },
             "acceptance of the play event (add-events)");
         Events::Session::ContentClosed().Send();
         Pump([&] { return !manager->isSending() && SystemEventDB::count() == 0; },
             "acceptance of the stop event (add-events)");
-        return "play and stop events of \"" + video->name.text() + "\" uploaded with add-events (cost " + cost
-            + " reserved, charged after "
-            + std::to_string(ServerParams::GetContentFreeThreshold(ContentType::Video)) + " s of play; "
-            + std::to_string(queuedBefore) + " event(s) queued before); the queue is empty";
+        // Stopped before its free time ran out: nothing is charged and the reservation is gone.
+        if (reservation && Billing::HasLockedCost(*reservation))
+            throw StepFailed("the entry's reservation is still held after its stop");
+        if (Billing::balanceString() != balanceBefore)
+            throw StepFailed("the balance changed from " + balanceBefore + " to " + Billing::balanceString()
+                + " for a play shorter than its free time");
+        return "play and stop events of \"" + video->name.text() + "\" uploaded with add-events; its cost of "
+            + cost + " was reserved and released at the stop, before the free "
+            + std::to_string(ServerParams::GetContentFreeThreshold(ContentType::Video))
+            + " s of play ran out (" + std::to_string(queuedBefore)
+            + " event(s) were queued before; the queue is empty)";
     }
 
     void Shutdown(engine::Engine& engine)
