@@ -21,6 +21,18 @@ class Transform;
 
 namespace podium {
 
+// Anything that reports a vertical field of view (fovY(), degrees) and an aspect (w / h), as a camera does.
+template <typename CameraT>
+concept HasFieldOfView = requires(const CameraT& camera)
+{
+    {
+        camera.fovY()
+        } -> std::convertible_to<float>;
+    {
+        camera.aspect()
+        } -> std::convertible_to<float>;
+};
+
 // Small utilities used across the app. Stateless; the ones that touch scene objects are main-thread
 // only, the rest run on any thread.
 class Helpers {
@@ -38,30 +50,12 @@ public:
         const engine::Bounds& bounds);
 
     // The same with a camera's vertical field of view (fovY(), degrees) and aspect().
-    template <typename CameraT>
-    requires requires(const CameraT& camera)
-    {
-        {
-            camera.fovY()
-            } -> std::convertible_to<float>;
-        {
-            camera.aspect()
-            } -> std::convertible_to<float>;
-    }
+    template <HasFieldOfView CameraT>
     static void FitObjectToFov(const CameraT& camera, engine::Transform& transObject)
     {
         FitObjectToFov(static_cast<float>(camera.fovY()), static_cast<float>(camera.aspect()), transObject);
     }
-    template <typename CameraT>
-    requires requires(const CameraT& camera)
-    {
-        {
-            camera.fovY()
-            } -> std::convertible_to<float>;
-        {
-            camera.aspect()
-            } -> std::convertible_to<float>;
-    }
+    template <HasFieldOfView CameraT>
     static void FitObjectToFov(
         const CameraT& camera, engine::Transform& transObject, const engine::Bounds& bounds)
     {
