@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace engine::ffmpeg {
 
@@ -121,7 +123,16 @@ void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length)
 {
     std::memset(stream, 0, static_cast<size_t>(length));
     const size_t frames = static_cast<size_t>(length) / (sizeof(float) * AudioStream::Channels);
-    static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream), frames);
+    // SDL's audio thread calls this through C: a throw must end here, and the device plays silence.
+    try {
+        static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream), frames);
+    } catch (const std::exception& error) {
+        std::memset(stream, 0, static_cast<size_t>(length));
+        LogSink::Write(LogKind::Exception, std::string("[Audio] Mixing failed [") + error.what() + "]");
+    } catch (...) {
+        std::memset(stream, 0, static_cast<size_t>(length));
+        LogSink::Write(LogKind::Exception, "[Audio] Mixing failed [unknown exception]");
+    }
 }
 
 void SdlAudioDevice::Mix(float* out, size_t frames)
