@@ -215,17 +215,19 @@ bool Prefs::Open(const std::filesystem::path& directory)
         return false;
     }
     ::chmod(directory.c_str(), 0700);
-    for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
-        const auto name = item.path().filename().string();
+    // Advanced with an error code: a read failure part way through must be reported, not thrown.
+    for (std::filesystem::directory_iterator item(directory, error), end; !error && item != end;
+         item.increment(error)) {
+        const auto name = item->path().filename().string();
         if (name.ends_with(TempSuffix)) {
             // Left by a save that never reached its rename: the entry's own file is still whole.
             std::error_code removeError;
-            std::filesystem::remove(item.path(), removeError);
+            std::filesystem::remove(item->path(), removeError);
             continue;
         }
         if (!IsEntryName(name))
             continue;
-        auto entry = ReadEntry(item.path());
+        auto entry = ReadEntry(item->path());
         if (!entry) {
             LogSink::Warning("[Prefs] Skipped unreadable entry " + name);
             continue;
