@@ -114,6 +114,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
+// One run of the demo on the main thread: it owns the engine, loads the main scene and then steps the
+// frames by hand while each step waits, so the server's completions, the downloads' news and the link's
+// messages arrive through the dispatcher exactly as in the app.
 class Run {
 public:
     Run(const DemoOptions& options, const std::function<void(const std::string&)>& print)
