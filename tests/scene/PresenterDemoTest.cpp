@@ -16,7 +16,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <optional>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -133,17 +132,21 @@ private:
     std::optional<int> _status;
 };
 
-// Polls the child's output for a match until the bound, or until the child has ended without one.
-std::optional<std::smatch> WaitForLine(
-    Child& child, const std::regex& pattern, std::chrono::seconds bound, std::string& text)
+// Polls the child's output for a whole line that begins with `prefix` until the bound, or until the
+// child has ended without one; the rest of that line. (No std::regex here: compiling one races with the
+// content server's own in libstdc++'s shared ctype cache, which ThreadSanitizer reports.)
+std::optional<std::string> WaitForLine(
+    Child& child, const std::string& prefix, std::chrono::seconds bound, std::string& text)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         const bool ended = child.Wait(0s).has_value();
         text = child.Output();
-        std::smatch match;
-        if (std::regex_search(text, match, pattern))
-            return match;
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            const size_t end = text.find('\n', at);
+            if ((at == 0 || text[at - 1] == '\n') && end != std::string::npos)
+                return text.substr(at + prefix.size(), end - at - prefix.size());
+        }
         if (ended || std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(20ms);
@@ -214,9 +217,9 @@ TEST_F(PresenterDemoTest, RunsTheMainJobAgainstTheContentServerAndAViewer)
 {
     auto presenter = StartPresenter(_dir.path() / "master.key");
     std::string text;
-    const auto port = WaitForLine(*presenter, std::regex("link: listening on port ([0-9]+)"), 60s, text);
+    const auto port = WaitForLine(*presenter, "link: listening on port ", 60s, text);
     ASSERT_TRUE(port) << text << ReadText(_dir.path() / "presenter.err");
-    auto viewer = StartViewer(std::stoi((*port)[1]));
+    auto viewer = StartViewer(std::stoi(*port));
 
     const auto status = presenter->Wait(120s);
     text = presenter->Output();
