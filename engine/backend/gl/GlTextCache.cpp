@@ -19,6 +19,7 @@ namespace engine::gl {
 namespace {
 
 constexpr int32_t PaddingPixels = 2; // room for italic overhang and antialiased edges
+constexpr int32_t MaxFacePixels = 512; // the largest face the font metrics open too
 
 uint8_t ToByte(float channel)
 {
@@ -58,6 +59,9 @@ GlTextCache::~GlTextCache()
 
 TTF_Font* GlTextCache::Font(int32_t pixels, bool bold, bool italic)
 {
+    // Sizes come from scene data and rich-text tags: a face is never opened larger than the metrics
+    // measure with, so a hostile <size> cannot make FreeType build a giant face.
+    pixels = std::clamp(pixels, 1, MaxFacePixels);
     auto key = std::make_tuple(pixels, bold, italic);
     if (auto found = _fonts.find(key); found != _fonts.end())
         return found->second.get();
