@@ -5,8 +5,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Base64.h"
 #include "engine/prefs/Digest.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 
 #include <arpa/inet.h>
 #include <bit>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <netdb.h>
 #include <stdexcept>
 #include <system_error>
@@ -430,6 +434,20 @@ std::string Helpers::GetLocalIp()
         address = text;
     ::freeaddrinfo(found);
     return address;
+}
+
+bool Helpers::RaycastRectScreen(const engine::RectTransform& rect, engine::Vec2 screenPos,
+    const engine::Camera& camera, engine::RayHit& hit)
+{
+    engine::Vec2 local;
+    if (!engine::RectTransform::ScreenToLocalPoint(rect, screenPos, nullptr, local))
+        return false;
+    const engine::Rect area = rect.rect();
+    if (!(area.width > 0.0f) || !(area.height > 0.0f))
+        return false; // A collapsed rectangle maps no point.
+    const engine::Vec2 viewport((local.x - area.xMin()) / area.width, (local.y - area.yMin()) / area.height);
+    return engine::Physics::RayCast(
+        camera.ViewportRay(viewport), std::numeric_limits<float>::infinity(), hit);
 }
 
 } // namespace podium

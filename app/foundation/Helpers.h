@@ -3,6 +3,7 @@
 #include "engine/core/Clock.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Quat.h"
+#include "engine/math/Vector.h"
 
 #include <algorithm>
 #include <concepts>
@@ -16,8 +17,11 @@
 #include <vector>
 
 namespace engine {
+class Camera;
+class RectTransform;
 class Transform;
-}
+struct RayHit;
+} // namespace engine
 
 namespace podium {
 
@@ -62,6 +66,12 @@ public:
         FitObjectToFov(
             static_cast<float>(camera.fovY()), static_cast<float>(camera.aspect()), transObject, bounds);
     }
+
+    // Casts into the physics scene through a UI rectangle that shows a camera's picture: the screen
+    // point's place inside the rectangle (0 to 1 on each axis) becomes that camera's viewport ray. False
+    // when the point cannot be mapped onto the rectangle or the ray hits nothing.
+    static bool RaycastRectScreen(const engine::RectTransform& rect, engine::Vec2 screenPos,
+        const engine::Camera& camera, engine::RayHit& hit);
 
     // Destroys at once the object of every child of t, the last child first.
     static void DestroyChilds(engine::Transform& t);

@@ -5,6 +5,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Factory.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +276,49 @@ TEST_F(HelpersCopyFileTest, NeverOverwritesAndLeavesNoHalfFile)
     EXPECT_THROW(Helpers::CopyFileAsync(_directory / "missing", _directory / "copy", {}).get(),
         std::filesystem::filesystem_error);
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(HelpersSceneTest, RaycastRectScreenCastsThroughTheCameraShownInTheRectangle)
+{
+    // A 200 x 100 view at the screen's centre shows a camera at the origin looking along +Z, with a
+    // unit box 5 m ahead; the collapsed view maps no point at all.
+    Load([](engine::Scene& scene) {
+        auto& canvas = engine::Factory::CreateCanvas();
+        auto& view = engine::Factory::CreateImage(canvas.transform(), "view", { 200.0f, 100.0f });
+        auto& collapsed = engine::Factory::CreateImage(canvas.transform(), "collapsed", { 0.0f, 0.0f });
+        auto& camera = scene.CreateObject("camera").AddComponent<engine::Camera>();
+        camera.setFovY(60.0f);
+        camera.setAspect(2.0f);
+        auto& box = scene.CreateObject("box");
+        box.transform().setPosition({ 0.0f, 0.0f, 5.0f });
+        box.AddComponent<engine::Collider>(engine::BoxShape { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f } });
+
+        const auto& rect = *view.sceneObject().GetComponent<engine::RectTransform>();
+        const engine::Vec2 centre = rect.WorldBoundingRect().center();
+        struct Case {
+            const char* name;
+            engine::Vec2 offset;
+            bool hits;
+        };
+        const Case cases[] = {
+            { "centre", { 0.0f, 0.0f }, true },
+            { "just inside the box's edge", { 4.0f, 0.0f }, true },
+            { "beside the box", { 90.0f, 0.0f }, false },
+            { "above the box", { 0.0f, 45.0f }, false },
+        };
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.name);
+            engine::RayHit hit;
+            EXPECT_EQ(Helpers::RaycastRectScreen(rect, centre + test.offset, camera, hit), test.hits);
+            if (test.hits && test.offset.x == 0.0f) {
+                EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+                EXPECT_EQ(hit.collider.get(), box.GetComponent<engine::Collider>());
+            }
+        }
+        engine::RayHit hit;
+        const auto& collapsedRect = *collapsed.sceneObject().GetComponent<engine::RectTransform>();
+        EXPECT_FALSE(Helpers::RaycastRectScreen(collapsedRect, centre, camera, hit));
+    });
 }
 
 } // namespace
