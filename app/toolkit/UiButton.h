@@ -76,8 +76,10 @@ public:
     void setInteractable(bool interactable);
     // A click from code: onClick, onClickVal, then the registry; no sound, colour or scale change.
     void Click();
-    // Fixed when the button is created.
+    // Taken from the scene fields when the button is created; code that builds rows (a keypad digit, a
+    // list position) sets it afterwards, and later events carry the new value.
     const UserValue& userValue() const { return _userValue; }
+    void setUserValue(UserValue value) { _userValue = std::move(value); }
 
     void OnPointerEnter(engine::PointerData& pointer) override;
     void OnPointerExit(engine::PointerData& pointer) override;

@@ -88,7 +88,9 @@ public:
     void Set(bool on, bool notify);
     void SetOn(bool notify) { Set(true, notify); }
     void SetOff(bool notify) { Set(false, notify); }
+    // Taken from the scene fields when the toggle is created; code that builds rows sets it afterwards.
     const UserValue& userValue() const { return _userValue; }
+    void setUserValue(UserValue value) { _userValue = std::move(value); }
 
     void OnPointerEnter(engine::PointerData& pointer) override;
     void OnPointerExit(engine::PointerData& pointer) override;

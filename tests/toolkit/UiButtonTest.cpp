@@ -149,6 +149,19 @@ TEST_F(UiButtonTest, ClickFromCodeReachesTheRegistryLast)
     EXPECT_THAT(journal.Take(), ElementsAre("onClick", "onClickVal none", "CLICK none"));
 }
 
+TEST_F(UiButtonTest, UserValueSetFromCodeTravelsWithEveryEvent)
+{
+    Ref<UiButton> button;
+    Build([&](engine::Transform& parent) {
+        button = Ref<UiButton>(AddButton(parent, "key", { 200, 200 }, "NUM_KEY"));
+        button->buttonValue = "5";
+    });
+    button->setUserValue(-1);
+    ListenAll("NUM_KEY");
+    Tap({ 200, 200 });
+    EXPECT_THAT(journal.Take(), ElementsAre("DOWN int -1", "UP int -1", "CLICK int -1"));
+}
+
 TEST_F(UiButtonTest, NotInteractableDimsAndTakesNoPointer)
 {
     Ref<UiButton> button;

@@ -133,6 +133,16 @@ TEST_F(UiToggleTest, SetFromCodeNotifiesRegistryFirstAndMovesLinkedObjects)
     EXPECT_TRUE(whenOff->activeSelf());
 }
 
+TEST_F(UiToggleTest, UserValueSetFromCodeReachesTheRegistry)
+{
+    Ref<UiToggle> toggle;
+    Build([&](engine::Transform& parent) { toggle = Ref<UiToggle>(AddToggle(parent, "t", { 200, 200 })); });
+    toggle->setUserValue(std::string("tag 12"));
+    ListenRegistry();
+    toggle->SetOn(/*notify=*/true);
+    EXPECT_THAT(journal.Take(), ElementsAre("ON tag 12", "t onToggle on"));
+}
+
 TEST_F(UiToggleTest, ClickReleasedAfterLeavingChangesNothing)
 {
     Ref<UiToggle> toggle;
