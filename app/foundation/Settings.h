@@ -27,7 +27,8 @@ public:
     // holds a valid address, else the build setting PODIUM_DEFAULT_SERVER_URL. The build setting has a
     // placeholder that names no real host, so a build nobody configured cannot reach a stranger's server.
     static std::string defaultServerUrl();
-    // A secure web address without a trailing slash: "https://" + a host (and optional port and path).
+    // A secure web address without a trailing slash: "https://" + a host (and optional port and path);
+    // or "http://" to a loopback host (127.x.x.x, localhost, [::1]), as the local demo server serves.
     static bool IsValidServerUrl(std::string_view url);
 
     // When set, a video item lists the files of every stream, not just the one it plays.
