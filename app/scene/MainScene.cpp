@@ -21,6 +21,7 @@
 #include "playback/SystemEventManager.h"
 #include "scene/ControlsReport.h"
 #include "scene/LoginScreen.h"
+#include "scene/PlaylistsScreen.h"
 #include "scene/SceneKit.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
@@ -105,6 +106,8 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     background.setHitTestable(false);
 
     const LoginScreen::Header header = LoginScreen::BuildHeader(root, look);
+    PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
+    PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
     LoginScreen::Build(root, look, header);
 
     // Last, so that it draws over every screen.
