@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
@@ -158,6 +159,22 @@ std::string ControlsReport::Describe()
         texts.push_back(std::move(entry));
     }
     report["texts"] = std::move(texts);
+    // Progress fills and other filled images, with how far they are filled.
+    Json fills = Json::array();
+    for (engine::Image* image : engine::FindAll<engine::Image>()) {
+        if (image->mode() != engine::ImageMode::Filled || !image->IsActiveAndEnabled()
+            || !drawn.contains(&image->sceneObject()))
+            continue;
+        const auto rect = VisibleRect(image->sceneObject(), drawn);
+        if (!rect)
+            continue;
+        Json entry;
+        entry["path"] = PathOf(image->sceneObject());
+        entry["amount"] = image->fillAmount();
+        PutRect(entry, *rect);
+        fills.push_back(std::move(entry));
+    }
+    report["fills"] = std::move(fills);
     return report.dump(1);
 }
 

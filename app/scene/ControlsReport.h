@@ -23,7 +23,8 @@ public:
     // The report of the last drawn frame as JSON text:
     //   {"frame": N, "screen": {"w", "h"}, "controls": [{"id", "kind" (button, toggle, surface), "path", "x",
     //   "y", "w", "h",
-    //    "interactable", "hit", "on"?}], "texts": [{"text", "path", "x", "y", "w", "h"}]}
+    //    "interactable", "hit", "on"?}], "texts": [{"text", "path", "x", "y", "w", "h"}],
+    //    "fills": [{"path", "amount", "x", "y", "w", "h"}]}
     // "hit" tells whether a tap at the rectangle's centre reaches the control (nothing covers it).
     static std::string Describe();
 

@@ -76,9 +76,6 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
 
     ContentImageUi& cover = Picture(cardTransform, "Cover", look);
     Place(cover.sceneObject(), Vec2 { 0.0f, 0.5f }, Vec2 { 58.0f, 0.0f }, Vec2 { 88.0f, 88.0f });
-    engine::Image& coverShade = Surface(cover.transform(), "DownloadingCover", look, "cover", false);
-    Fill(coverShade.sceneObject());
-    coverShade.setHitTestable(false);
 
     engine::Text& name = Label(cardTransform, "Name", "", 22.0f, look, "text", engine::Alignment::UpperLeft);
     name.setWrap(true);
@@ -92,10 +89,16 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
     Place(lock.sceneObject(), Vec2 { 1.0f, 0.5f }, Vec2 { -40.0f, 0.0f }, Vec2 { 36.0f, 36.0f });
 
     engine::SceneObject& download = engine::CreateUiObject("Download", &cardTransform);
-    Span(download, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 116.0f, 0.0f }, Vec2 { 0.0f, 0.0f });
-    engine::Image& track = Surface(download.transform(), "ProgressTrack", look, "progressTrack", false);
+    Span(download, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 0.0f });
+    // Shown while the playlist downloads: the cover dimmed and the progress bar under the name.
+    engine::SceneObject& downloading = engine::CreateUiObject("Downloading", &download.transform());
+    Fill(downloading);
+    engine::Image& coverShade = Surface(downloading.transform(), "CoverShade", look, "cover", false);
+    Place(coverShade.sceneObject(), Vec2 { 0.0f, 0.5f }, Vec2 { 58.0f, 0.0f }, Vec2 { 88.0f, 88.0f });
+    coverShade.setHitTestable(false);
+    engine::Image& track = Surface(downloading.transform(), "ProgressTrack", look, "progressTrack", false);
     track.setHitTestable(false);
-    Span(track.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f }, Vec2 { 0.0f, 14.0f },
+    Span(track.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f }, Vec2 { 116.0f, 14.0f },
         Vec2 { -140.0f, 22.0f });
     engine::Image& fill = engine::Factory::CreateImage(track.transform(), "ProgressFill");
     Fill(fill.sceneObject());
@@ -121,7 +124,7 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
     row.textName = engine::Ref<engine::Text>(name);
     row.goLockedIcon = engine::Ref<engine::SceneObject>(lock.sceneObject());
     row.goDownload = engine::Ref<engine::SceneObject>(download);
-    row.goCover = engine::Ref<engine::SceneObject>(coverShade.sceneObject());
+    row.goCover = engine::Ref<engine::SceneObject>(downloading);
     row.buttonDownload = engine::Ref<UiButton>(buttonDownload);
     row.buttonAbort = engine::Ref<UiButton>(buttonAbort);
     row.buttonClear = engine::Ref<UiButton>(buttonClear);

@@ -66,13 +66,14 @@ def _tool(name):
 class Session:
     """One run: Xvfb, the content server with its sample catalogue, and the podium app."""
 
-    def __init__(self, app, server, work, screen=(540, 960), confirm_after=2.0, env=None):
+    def __init__(self, app, server, work, screen=(540, 960), confirm_after=2.0, env=None, server_args=()):
         self.app = app
         self.server_bin = server
         self.work = work
         self.screen = screen
         self.confirm_after = confirm_after
         self.extra_env = env or {}
+        self.server_args = list(server_args)
         self.processes = []
         self.shots = os.environ.get("PODIUM_E2E_SHOTS") or os.path.join(work, "shots")
         os.makedirs(self.shots, exist_ok=True)
@@ -123,7 +124,8 @@ class Session:
         self._server_log = os.path.join(self.work, "content-server.out")
         out = open(self._server_log, "wb")
         self._spawn("content-server", [self.server_bin, "--folder", folder, "--generate", "--port", "0",
-                                       "--host", "127.0.0.1", "--confirm-after", str(self.confirm_after)],
+                                       "--host", "127.0.0.1", "--confirm-after", str(self.confirm_after)]
+                    + self.server_args,
                     stdout=out)
         self.wait_for(lambda: self._listening(), "the content server to listen", timeout=60)
         self.server_url = self._listening()
@@ -225,6 +227,53 @@ class Session:
     def has_text(self, fragment):
         return any(fragment in entry["text"] for entry in self.texts())
 
+    def text_entries(self, path_end):
+        return [entry for entry in self.texts() if entry["path"].endswith(path_end)]
+
+    def fills(self, path_end=""):
+        report = self.controls() or {}
+        return [entry for entry in report.get("fills", []) if entry["path"].endswith(path_end)]
+
+    @staticmethod
+    def same_row(first, second):
+        """Whether two entries share a horizontal band (the same list row)."""
+        return first["y"] < second["y"] + second["h"] and second["y"] < first["y"] + first["h"]
+
+    @staticmethod
+    def inside(inner, outer):
+        return (outer["x"] <= inner["x"] + inner["w"] / 2 <= outer["x"] + outer["w"]
+                and outer["y"] <= inner["y"] + inner["h"] / 2 <= outer["y"] + outer["h"])
+
+    def row_of(self, text, row_key, text_path_end="/Name"):
+        """The row control (row_key) holding the label that shows `text`."""
+        for label in self.text_entries(text_path_end):
+            if label["text"] != text:
+                continue
+            for row in self.find_all(row_key):
+                if self.inside(label, row):
+                    return row
+        return None
+
+    def in_row_of(self, key, text, row_key="PLAYLIST_ROW", text_path_end="/Name", **conditions):
+        """The control `key` inside the row whose label shows `text`."""
+        row = self.row_of(text, row_key, text_path_end)
+        if not row:
+            return None
+        for control in self.find_all(key):
+            if self.inside(control, row) and all(control.get(k) == v for k, v in conditions.items()):
+                return control
+        return None
+
+    def fill_in_row_of(self, text, row_key="PLAYLIST_ROW", path_end="", text_path_end="/Name"):
+        """The fill amount inside the row whose label shows `text`, or None when no fill is drawn there."""
+        row = self.row_of(text, row_key, text_path_end)
+        if not row:
+            return None
+        for fill in self.fills(path_end):
+            if self.inside(fill, row):
+                return fill["amount"]
+        return None
+
     def wait_for(self, predicate, what="the condition", timeout=30.0, step=0.1):
         deadline = time.monotonic() + timeout
         while True:
@@ -260,8 +309,17 @@ class Session:
         self.click_at(control["x"] + control["w"] / 2, control["y"] + control["h"] / 2)
         return control
 
+    def click_control(self, control):
+        self.click_at(control["x"] + control["w"] / 2, control["y"] + control["h"] / 2)
+
     def key(self, *names):
         self.xdotool("key", "--window", self.window, *names)
+
+    def scroll(self, control, steps, down=True):
+        """Turns the mouse wheel over a control."""
+        self.xdotool("mousemove", "--window", self.window, str(int(control["x"] + control["w"] / 2)),
+                     str(int(control["y"] + control["h"] / 2)))
+        self.xdotool("click", "--repeat", str(steps), "--delay", "30", "5" if down else "4")
 
     def leave_and_return(self):
         """Takes the window away and gives it back, as leaving for the dialler and coming back does."""
