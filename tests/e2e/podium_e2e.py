@@ -2,8 +2,8 @@
 (xdotool) go in. Where to click comes from the app's controls report (PODIUM_CONTROLS_FILE): the
 control ids, kinds, paths and window rectangles of what is on screen, rewritten a few times a second.
 
-Everything runs in a network namespace of its own with only the loopback interface up, so the
-presenter's announcement and link never reach a real network.
+Everything stays on this machine: the content server listens on 127.0.0.1, and the app's link listens
+and announces only on 127.0.0.1 (PODIUM_LINK_ADDRESSES), so nothing reaches a real network.
 
     from podium_e2e import Session, run
     def scenario(session):
@@ -26,30 +26,10 @@ import tempfile
 import time
 import traceback
 
-ISOLATED_MARK = "PODIUM_E2E_ISOLATED"
-SKIP_CODE = 77
 
 
 class Failure(Exception):
     pass
-
-
-def isolate():
-    """Re-runs this script inside a fresh network namespace with only loopback up."""
-    if os.environ.get(ISOLATED_MARK) == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        return
-    unshare = shutil.which("unshare")
-    if not unshare:
-        print("e2e: SKIPPED: unshare is not installed, and the app must not run on a real network")
-        sys.exit(SKIP_CODE)
-    probe = subprocess.run([unshare, "--net", "true"], capture_output=True)
-    if probe.returncode != 0:
-        print("e2e: SKIPPED: no network namespace can be made here ("
-              + probe.stderr.decode(errors="replace").strip() + ")")
-        sys.exit(SKIP_CODE)
-    env = dict(os.environ, **{ISOLATED_MARK: "1"})
-    os.execve(unshare, [unshare, "--net", "--", sys.executable] + sys.argv, env)
 
 
 def _tool(name):
@@ -156,6 +136,8 @@ class Session:
             "PODIUM_SECURE_PREFS_KEY_FILE": key,
             "PODIUM_CONTENT_MASTER_KEY_FILE": self.master_key,
             "SDL_AUDIODRIVER": "dummy",
+            # The presenter's link and its announcement stay on loopback.
+            "PODIUM_LINK_ADDRESSES": "127.0.0.1",
         })
         env.update(self.extra_env)
         self._app_process = self._spawn("podium", [self.app], env=env)
@@ -346,7 +328,6 @@ class Session:
 
 def run(scenario, app=None, server=None, **session_options):
     """Runs a scenario in its own session; exits 0 when it passes, 1 with the reason when it fails."""
-    isolate()
     app = app or os.environ.get("PODIUM_APP") or sys.argv[1]
     server = server or os.environ.get("PODIUM_CONTENT_SERVER") or sys.argv[2]
     work = tempfile.mkdtemp(prefix="podium-e2e-")
