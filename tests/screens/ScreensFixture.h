@@ -6,6 +6,8 @@
 #include "CatalogueServer.h"
 #include "SampleCatalogue.h"
 #include "StoreTestFixture.h"
+#include "content/ContentServerRequestExt.h"
+#include "content/Login.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +20,8 @@
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiToggles.h"
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -63,6 +67,33 @@ protected:
         _server = std::make_unique<contentserver::CatalogueServer>(options);
         _server->Start();
         Settings::setServerUrl(_server->BaseUrl());
+    }
+
+    // Signs in at the server by a call it confirms at once (ServerOptions::confirmAfter 0), as the
+    // login screen does, and puts the account in Globals::user.
+    void SignInAtServer(const std::string& login = "7-9990000001")
+    {
+        auto run = [this](ContentServerRequest::Ptr request) {
+            std::optional<std::string> reply;
+            bool done = false;
+            ContentServerRequestExt::OnComplete(
+                request, [&](bool success, const std::string&, const std::string& data) {
+                    done = true;
+                    if (success)
+                        reply = data;
+                });
+            Pump([&] { return done; });
+            return reply;
+        };
+        const auto call = run(ContentServer::LoginCallAdd(login));
+        ASSERT_TRUE(call);
+        const std::string checkId = nlohmann::json::parse(*call)["check_id"];
+        const auto code = run(ContentServer::LoginCallCheck(checkId, login));
+        ASSERT_TRUE(code);
+        const auto account
+            = run(ContentServer::Login(Login(login, std::stoi(*code), std::nullopt, std::nullopt)));
+        ASSERT_TRUE(account);
+        Globals::user = User::Deserialize(*account);
     }
 
     // The commands the server was sent, by name, in order ("login-call-add", ...).
