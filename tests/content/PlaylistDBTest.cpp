@@ -1,11 +1,11 @@
-#include "content/PlaylistDB.h"
+#include "content/stores/PlaylistDB.h"
 
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
-#include "content/ContentItem.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/Playlist.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/ContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
 
 #include <gtest/gtest.h>
 
