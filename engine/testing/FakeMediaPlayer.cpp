@@ -1,4 +1,4 @@
-#include "engine/media/FakeMediaPlayer.h"
+#include "engine/testing/FakeMediaPlayer.h"
 
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"

@@ -1,4 +1,4 @@
-#include "engine/model/FakeModelImporter.h"
+#include "engine/testing/FakeModelImporter.h"
 
 #include "engine/core/LogSink.h"
 #include "engine/core/Objects.h"
