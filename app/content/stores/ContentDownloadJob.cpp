@@ -7,18 +7,21 @@
 #include "foundation/ThreadDispatcher.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace podium {
 
-ContentDownloadJob::ContentDownloadJob(size_t fileCount, int64_t total, DownloadProgressHandler onProgress,
-    DownloadCompleteHandler onComplete, DownloadUserValue userValue, Lines lines)
+ContentDownloadJob::ContentDownloadJob(std::vector<int64_t> expected, int64_t total,
+    DownloadProgressHandler onProgress, DownloadCompleteHandler onComplete, DownloadUserValue userValue,
+    Lines lines)
     : _total(total)
     , _onProgress(std::move(onProgress))
     , _onComplete(std::move(onComplete))
     , _userValue(std::move(userValue))
     , _lines(std::move(lines))
-    , _lastCur(fileCount, 0)
-    , _outstanding(fileCount)
+    , _expected(std::move(expected))
+    , _lastCur(_expected.size(), 0)
+    , _outstanding(_expected.size())
 {
 }
 
@@ -26,23 +29,28 @@ void ContentDownloadJob::Start(const std::vector<ContentFile>& files, int64_t to
     DownloadProgressHandler onProgress, DownloadCompleteHandler onComplete, const void* cancelationId,
     DownloadUserValue userValue, Lines lines)
 {
-    const bool allCached = std::all_of(
-        files.begin(), files.end(), [](const ContentFile& file) { return Cache::ContentFileExists(file); });
+    std::vector<int64_t> expected;
+    bool allCached = true;
+    for (const auto& file : files) {
+        const bool cached = Cache::ContentFileExists(file);
+        allCached = allCached && cached;
+        expected.push_back(cached ? 0 : file.size);
+    }
     if (allCached) {
         if (onComplete)
             onComplete(true, userValue);
         return;
     }
-    std::shared_ptr<ContentDownloadJob> job(new ContentDownloadJob(files.size(), total, std::move(onProgress),
-        std::move(onComplete), std::move(userValue), std::move(lines)));
+    std::shared_ptr<ContentDownloadJob> job(new ContentDownloadJob(std::move(expected), total,
+        std::move(onProgress), std::move(onComplete), std::move(userValue), std::move(lines)));
     using Ext = ContentServerRequestExt;
     for (size_t index = 0; index < files.size(); ++index) {
         auto request = ContentServer::DownloadFile(files[index], /*sequential=*/true, /*canResume=*/true);
         Ext::SetId(request, cancelationId);
         Ext::OnProgress(
             request, [job, index](int64_t, int64_t cur, float) { job->OnFileProgress(index, cur); });
-        Ext::OnComplete(request, [job](bool success, const std::string&, const std::string& data) {
-            job->OnFileComplete(success, data);
+        Ext::OnComplete(request, [job, index](bool success, const std::string&, const std::string& data) {
+            job->OnFileComplete(index, success, data);
         });
         Ext::OnAbort(request, [job] { job->OnFileAbort(); });
     }
@@ -59,12 +67,30 @@ void ContentDownloadJob::OnFileProgress(size_t index, int64_t cur)
         _lastCur[index] = cur;
         done = _done;
     }
+    Report(done);
+}
+
+void ContentDownloadJob::Report(int64_t done)
+{
     if (_onProgress)
         _onProgress(_total, done, _userValue);
 }
 
-void ContentDownloadJob::OnFileComplete(bool success, const std::string& error)
+void ContentDownloadJob::OnFileComplete(size_t index, bool success, const std::string& error)
 {
+    std::optional<int64_t> done;
+    {
+        std::lock_guard lock(_mutex);
+        if (_finished)
+            return;
+        if (success && _expected[index] > _lastCur[index]) {
+            _done += _expected[index] - _lastCur[index];
+            _lastCur[index] = _expected[index];
+            done = _done;
+        }
+    }
+    if (done)
+        Report(*done);
     {
         std::lock_guard lock(_mutex);
         if (_finished)

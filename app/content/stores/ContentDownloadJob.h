@@ -24,7 +24,9 @@ using DownloadCompleteHandler = std::function<void(bool success, const DownloadU
 // frame later). The job counts the requests it still waits for: it succeeds when every one has
 // succeeded and fails at the first failure; the byte sum only feeds the progress. So a size-0 file, a
 // cached file completing a frame later or a server file whose length differs from the catalogue can
-// neither complete it twice, early nor never.
+// neither complete it twice, early nor never. A file that completes counts in full in the progress
+// (its catalogue size, unless it was cached when the job started), including the bytes it reported
+// before the job's handlers were chained to its request, so a finished job's figure reaches the total.
 //
 // Aborts: an abort by the owner (ContentServer::AbortRequest with the job's cancelation id, made on the
 // main thread) ends the job silently, since the owner resets its own state. An abort the owner did not
@@ -47,11 +49,12 @@ public:
         DownloadUserValue userValue, Lines lines);
 
 private:
-    ContentDownloadJob(size_t fileCount, int64_t total, DownloadProgressHandler onProgress,
+    ContentDownloadJob(std::vector<int64_t> expected, int64_t total, DownloadProgressHandler onProgress,
         DownloadCompleteHandler onComplete, DownloadUserValue userValue, Lines lines);
 
     void OnFileProgress(size_t index, int64_t cur);
-    void OnFileComplete(bool success, const std::string& error);
+    void OnFileComplete(size_t index, bool success, const std::string& error);
+    void Report(int64_t done);
     void OnFileAbort();
     void Finish(bool success, const std::string& error);
 
@@ -61,6 +64,7 @@ private:
     const DownloadCompleteHandler _onComplete;
     const DownloadUserValue _userValue;
     const Lines _lines;
+    const std::vector<int64_t> _expected; // what each file adds to the progress once complete
 
     // --- Guarded by _mutex.
     std::mutex _mutex;
