@@ -1,6 +1,6 @@
 #include "screens/BalanceText.h"
 
-#include "content/Billing.h"
+#include "content/accounts/Billing.h"
 #include "engine/ui/Text.h"
 
 namespace podium {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/ContentFile.h"
+#include "content/model/ContentFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"

@@ -1,8 +1,8 @@
 #include "screens/PlaylistContentPreviewDialog.h"
 
-#include "content/ContentServer.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/Playlist.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/model/Playlist.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/LayoutElement.h"

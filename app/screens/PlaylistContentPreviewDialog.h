@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/ContentFile.h"
-#include "content/LocalizedString.h"
+#include "content/model/ContentFile.h"
+#include "content/model/LocalizedString.h"
 #include "engine/core/Ref.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartBehaviour.h"

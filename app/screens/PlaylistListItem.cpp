@@ -1,8 +1,8 @@
 #include "screens/PlaylistListItem.h"
 
-#include "content/ContentServer.h"
-#include "content/Playlist.h"
-#include "content/PlaylistDB.h"
+#include "content/server/ContentServer.h"
+#include "content/model/Playlist.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/ContentDownloadJob.h"
+#include "content/stores/ContentDownloadJob.h"
 #include "engine/core/Ref.h"
 #include "foundation/SmartScrollerBehaviour.h"
 

@@ -1,6 +1,6 @@
 #include "screens/TagsListItem.h"
 
-#include "content/Tag.h"
+#include "content/model/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "toolkit/UiToggle.h"

@@ -5,7 +5,7 @@
 #include "screens/LoginDialog.h"
 
 #include "ScreensFixture.h"
-#include "content/User.h"
+#include "content/model/User.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/UrlOpener.h"
