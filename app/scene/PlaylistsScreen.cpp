@@ -20,6 +20,7 @@
 #include "screens/ContentImageUi.h"
 #include "screens/DownloadSpeed.h"
 #include "screens/PlaylistContentPreviewDialog.h"
+#include "screens/PlaylistContentPreviewListItem.h"
 #include "screens/PlaylistDialog.h"
 #include "screens/PlaylistListItem.h"
 #include "screens/TagsListItem.h"

@@ -1,9 +1,9 @@
 #include "screens/LoginDialog.h"
 
-#include "content/server/ContentServer.h"
-#include "content/server/ContentServerRequestExt.h"
 #include "content/accounts/Login.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/UrlOpener.h"

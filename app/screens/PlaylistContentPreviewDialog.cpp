@@ -1,8 +1,8 @@
 #include "screens/PlaylistContentPreviewDialog.h"
 
+#include "content/model/Playlist.h"
 #include "content/server/ContentServer.h"
 #include "content/server/ContentServerRequestExt.h"
-#include "content/model/Playlist.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/LayoutElement.h"
@@ -11,6 +11,7 @@
 #include "foundation/Events.h"
 #include "foundation/Log.h"
 #include "screens/ContentImageUi.h"
+#include "screens/PlaylistContentPreviewListItem.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiCanvas.h"
 
@@ -191,27 +192,6 @@ void PlaylistContentPreviewDialog::RemapRefs(engine::RefRemap& remap)
     remap(transParent);
     remap(goPlaylistInfo);
     remap(textPlaylistInfo);
-}
-
-void PlaylistContentPreviewListItem::UpdateUi(
-    ContentType type, const std::string& name, const std::optional<ContentFile>& thumbnail)
-{
-    if (engine::Text* text = textName.get())
-        text->setText(name);
-    if (ContentImageUi* image = contentImage.get())
-        image->LoadFile(thumbnail);
-    SetActive(goSlideshow, type == ContentType::Slideshow);
-    SetActive(goQuiz, type == ContentType::Quiz);
-    SetActive(goApp, type == ContentType::App);
-}
-
-void PlaylistContentPreviewListItem::RemapRefs(engine::RefRemap& remap)
-{
-    remap(contentImage);
-    remap(textName);
-    remap(goApp);
-    remap(goQuiz);
-    remap(goSlideshow);
 }
 
 } // namespace podium

@@ -73,23 +73,4 @@ private:
     int32_t _shownPlaylistId { 0 };
 };
 
-// One entry of the content preview: name, thumbnail and a kind badge. Main thread only.
-class PlaylistContentPreviewListItem
-    : public engine::Cloneable<PlaylistContentPreviewListItem, SmartBehaviour> {
-public:
-    engine::Ref<ContentImageUi> contentImage;
-    engine::Ref<engine::Text> textName;
-    engine::Ref<engine::SceneObject> goApp;
-    engine::Ref<engine::SceneObject> goQuiz;
-    engine::Ref<engine::SceneObject> goSlideshow;
-
-    void Init(ContentType type, const std::string& name, const std::optional<ContentFile>& thumbnail)
-    {
-        UpdateUi(type, name, thumbnail);
-    }
-    void UpdateUi(ContentType type, const std::string& name, const std::optional<ContentFile>& thumbnail);
-
-    void RemapRefs(engine::RefRemap& remap) override;
-};
-
 } // namespace podium

@@ -1,7 +1,7 @@
 #include "screens/PlaylistListItem.h"
 
-#include "content/server/ContentServer.h"
 #include "content/model/Playlist.h"
+#include "content/server/ContentServer.h"
 #include "content/stores/PlaylistDB.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"

@@ -6,8 +6,8 @@
 
 #include "ScreensFixture.h"
 #include "content/model/Playlist.h"
-#include "content/stores/PlaylistDB.h"
 #include "content/model/Tag.h"
+#include "content/stores/PlaylistDB.h"
 #include "content/stores/TagDB.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
