@@ -215,8 +215,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     // --- The AR stand-in: its camera, planes and ray caster, the placer and the anchor of the model.
     engine::SceneObject& ar = scene.CreateObject("AR", nullptr);
     engine::SceneObject& arCameraObject = scene.CreateObject("ArCamera", &ar.transform());
-    arCameraObject.transform().setLocalPosition(Vec3 { 0.0f, 1.4f, -1.2f });
-    arCameraObject.transform().setLocalEuler(Vec3 { 30.0f, 0.0f, 0.0f });
+    arCameraObject.transform().setLocalPosition(Vec3 { 0.0f, 1.4f, 0.0f });
+    // Looking down steeply enough that the screen centre meets the simulated floor in front of the feet.
+    arCameraObject.transform().setLocalEuler(Vec3 { 60.0f, 0.0f, 0.0f });
     auto& arCamera = arCameraObject.AddComponent<engine::Camera>();
     arCamera.setOrder(1);
     arCamera.setBackgroundColor(Color { 0.08f, 0.09f, 0.11f });
