@@ -265,10 +265,21 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
 
     UiButton& enter = SceneParts::Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
         Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN");
-    UiButton& exit = SceneParts::Button(fullScreenParent.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
+    UiButton& exit = SceneParts::Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
         Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN_EXIT");
-    // The exit button shows only in full screen: it follows the picture's parent.
-    RectOf(exit.sceneObject()).SetAsLastSibling();
+    // One of the two shows at a time: enter in the window, exit in full screen.
+    exit.sceneObject().setActive(false);
+    const auto swap = [](UiButton& from, UiButton& to) {
+        from.onClick.Subscribe(from, [hide = Ref<engine::SceneObject>(from.sceneObject()),
+                                          show = Ref<engine::SceneObject>(to.sceneObject())] {
+            if (auto* object = hide.get())
+                object->setActive(false);
+            if (auto* object = show.get())
+                object->setActive(true);
+        });
+    };
+    swap(enter, exit);
+    swap(exit, enter);
 
     // The AR panel over everything of the content screen.
     engine::SceneObject& arPanel = Panel(uiRoot, "ArPanel");

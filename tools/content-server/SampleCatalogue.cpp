@@ -159,7 +159,7 @@ void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey)
         const std::string meta = build.EncipherModel("item-8/windmill.gltf");
         WritePng(build.Path("item-8/thumbnail.png"), 256, 256, 3);
         Json model { { "position", { 0.0, -0.05, 0.0 } }, { "rotation_x", -15.0 }, { "rotation_y", 30.0 },
-            { "scale", 1.0 }, { "info", Text("Мельница", "A windmill") }, { "meta", meta },
+            { "scale", 0.8 }, { "info", Text("Мельница", "A windmill") }, { "meta", meta },
             { "file", build.File("item-8/windmill.gltf") }, { "thumbnail", build.File("item-8/thumbnail.png") },
             { "pins",
                 Json::array({ Json { { "position", { 0.0, 0.3, 0.2 } }, { "rotation", { 0.0, 0.0, 0.0 } },
