@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/ShadowProjector.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/Canvas.h"
@@ -226,8 +227,10 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     planes.setEnabled(false);
     auto& rayCaster = ar.AddComponent<engine::ArRayCaster>();
     engine::SceneObject& placer = scene.CreateObject("Placer", &ar.transform());
+    // A placed model stands at a third of its size in the model view: about 30 cm.
+    placer.transform().setLocalScale(Vec3 { 0.3f, 0.3f, 0.3f });
     engine::SceneObject& placerRing = scene.CreateObject("Ring", &placer.transform());
-    placerRing.transform().setLocalScale(Vec3 { 0.03f, 1.0f, 0.03f });
+    placerRing.transform().setLocalScale(Vec3 { 0.1f, 1.0f, 0.1f });
     AddMesh(placerRing, engine::Mesh::Plane(), Colored(engine::Shader::Unlit, Accent));
     placer.setActive(false);
     engine::SceneObject& arParent = scene.CreateObject("ArParent", &ar.transform());
@@ -285,6 +288,14 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     engine::SceneObject& arPanel = Panel(uiRoot, "ArPanel");
     auto& canvasAr = arPanel.AddComponent<UiCanvas>();
     canvasAr.hideOnStart = true;
+    // The AR camera's picture fills the panel behind its controls, as the device camera's feed would.
+    const Vec2 screenSize = engine::Ui::screenSize();
+    auto arPicture = engine::RenderTexture::Create(static_cast<int32_t>(screenSize.x), static_cast<int32_t>(screenSize.y));
+    arCamera.setTarget(arPicture);
+    auto& arImage = engine::CreateUiObject("ArPicture", &arPanel.transform()).AddComponent<engine::RawImage>();
+    Fill(arImage.sceneObject());
+    arImage.setTexture(arPicture);
+    arImage.setHitTestable(false);
     UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
         Vec2 { 150.0f, -80.0f }, Vec2 { 240.0f, 100.0f }, Plain, "AR_CLOSE");
     UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },

@@ -1,8 +1,9 @@
 // podium-model-view: the app's main scene in a window with one model file loaded into its model view,
 // the way the content player loads a model entry: deciphered with its key text when one is given.
 //
-//     podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH] [--screenshot FILE --frames N]
+//     podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH] [--ar] [--screenshot FILE --frames N]
 //
+// --ar switches the AR stand-in's support on: a simulated floor plane appears once the AR view opens.
 // The presenter's link listens on loopback only and announces nothing.
 #include "content/ContentItem.h"
 #include "content/Cryptor.h"
@@ -67,17 +68,19 @@ int main(int argc, char** argv)
         const bool hasValue = index + 1 < options.rest.size();
         if (argument == "--meta" && hasValue)
             arguments.meta = options.rest[++index];
+        else if (argument == "--ar")
+            app.config.features["ar.supported"] = true;
         else if (argument == "--master-key-file" && hasValue)
             arguments.masterKeyFile = options.rest[++index];
         else if (arguments.model.empty() && !argument.starts_with("--"))
             arguments.model = argument;
         else {
-            std::cerr << "usage: podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH]\n";
+            std::cerr << "usage: podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH] [--ar]\n";
             return 2;
         }
     }
     if (arguments.model.empty()) {
-        std::cerr << "usage: podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH]\n";
+        std::cerr << "usage: podium-model-view MODEL_FILE [--meta KEY_TEXT --master-key-file PATH] [--ar]\n";
         return 2;
     }
     if (!arguments.masterKeyFile.empty()) {
