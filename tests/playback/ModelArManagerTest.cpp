@@ -147,6 +147,11 @@ TEST_F(ModelArManagerTest, TheBackKeyLeavesLikeCloseAndEnteringAgainSeeksAfresh)
     EXPECT_TRUE(ar().goButtonPlace->activeSelf());
     Click("AR_REPLACE"); // seeking already: stays seeking
     EXPECT_FALSE(ar().placed());
+
+    // The screen turns while seeking: the ray still leaves from the middle of the new screen.
+    app.SetScreenSize(1920, 1080);
+    app.RunFrames(2);
+    EXPECT_EQ(ar().screenCenter(), (Vec2 { 960.0f, 540.0f }));
 }
 
 } // namespace

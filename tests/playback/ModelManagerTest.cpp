@@ -300,7 +300,9 @@ TEST_F(ModelManagerTest, ALateResultOfAnEarlierFileIsDestroyedAndOnlyTheCurrentO
     auto& importer = engine::FakeModelImporter::Install();
     importer.SetModel("slow.obj", BoxModel({ 1.0f, 1.0f, 1.0f }, {}), { 1, 1, 20, 1 });
     importer.SetModel("fast.obj", BoxModel({ 1.0f, 2.0f, 1.0f }, {}), { 1, 1, 1, 1 });
-    testing::LoadJournal first, second;
+    importer.SetError("late-failure.obj", "bad faces", { 1, 1, 1, 30 });
+    testing::LoadJournal first, second, failing;
+    Load(testing::ModelItem(), "late-failure.obj", failing, false);
     Load(testing::ModelItem(), "slow.obj", first, false);
     app.StepFrame();
     Load(testing::ModelItem(), "fast.obj", second, false);
@@ -309,6 +311,8 @@ TEST_F(ModelManagerTest, ALateResultOfAnEarlierFileIsDestroyedAndOnlyTheCurrentO
 
     EXPECT_TRUE(first.completed.empty());
     EXPECT_TRUE(first.errors.empty());
+    EXPECT_TRUE(failing.errors.empty()); // an earlier file's failure is not the current load's
+    EXPECT_TRUE(second.errors.empty());
     EXPECT_EQ(second.completed, std::vector<std::string> { "fast.obj" });
     ASSERT_TRUE(view().isLoaded());
     EXPECT_EQ(view().model()->name(), "fast.obj");
