@@ -240,6 +240,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
 
     // --- The UI: the screen picture fills the top of the window at 2:1.
     engine::SceneObject& screenPanel = Panel(uiRoot, "ContentScreen");
+    // Shown by whoever presents content on it; the AR view hides it while open.
+    auto& contentScreen = screenPanel.AddComponent<UiCanvas>();
+    contentScreen.hideOnStart = true;
     engine::SceneObject& screenParent = engine::CreateUiObject("ScreenParent", &screenPanel.transform());
     engine::RectTransform& parentRect = RectOf(screenParent);
     parentRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
@@ -370,6 +373,7 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     arManager.transParent = Ref<engine::Transform>(arParent.transform());
     arManager.shadowProjector = Ref<engine::ShadowProjector>(arShadow);
     arManager.canvasAr = Ref<UiCanvas>(canvasAr);
+    arManager.canvasSession = Ref<UiCanvas>(contentScreen);
     arManager.goButtonAr = Ref<engine::SceneObject>(arStart.sceneObject());
     arManager.goAr = Ref<engine::SceneObject>(ar);
     arManager.goEnv = Ref<engine::SceneObject>(env);
@@ -382,6 +386,7 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     arManager.toggleAnimations = arList.opener;
     arManager.toggleGroupAnimations = arList.group;
 
+    parts.contentScreen = Ref<UiCanvas>(contentScreen);
     parts.modelManager = Ref<ModelManager>(models);
     parts.arManager = Ref<ModelArManager>(arManager);
     parts.rotator = Ref<ScreenCameraRotator>(rotator);

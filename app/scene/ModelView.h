@@ -15,6 +15,7 @@ class FullscreenHandler;
 class ModelArManager;
 class ModelManager;
 class ScreenCameraRotator;
+class UiCanvas;
 
 // The content screen's 3D side, built in code: the content camera at the centre of the 360-degree
 // sphere, the model rig in front of it with its floor and shadow, the AR stand-in's objects, and in the
@@ -23,6 +24,8 @@ class ScreenCameraRotator;
 class ModelView {
 public:
     struct Parts {
+        // The panel of the screen picture and the model view's controls; hidden until content shows.
+        engine::Ref<UiCanvas> contentScreen;
         engine::Ref<engine::Camera> cameraScreens;
         engine::Ref<engine::MeshRenderer> rendererScreen360;
         engine::Ref<ModelManager> modelManager;

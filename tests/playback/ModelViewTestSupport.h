@@ -11,6 +11,7 @@
 #include "playback/MainCamera.h"
 #include "playback/ModelManager.h"
 #include "scene/ModelView.h"
+#include "toolkit/UiCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,9 @@ protected:
                     sent.push_back(NetMessageSystem::NetMessageWrapper::Serialize(*message));
                 });
         });
+        // Content shows on the screen panel, as the player shows it.
+        parts.contentScreen->Show({}, /*force=*/true);
+        app.RunFrames(2);
     }
     ModelManager& view() { return *parts.modelManager.get(); }
 

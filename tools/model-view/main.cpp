@@ -15,6 +15,7 @@
 #include "foundation/ThreadDispatcher.h"
 #include "playback/ModelManager.h"
 #include "scene/MainScene.h"
+#include "toolkit/UiCanvas.h"
 
 #include <fstream>
 #include <iostream>
@@ -40,6 +41,10 @@ protected:
         if (!view) {
             std::cerr << "podium-model-view: the scene has no model view\n";
             return;
+        }
+        for (auto* panel : engine::FindAll<podium::UiCanvas>(engine::Inactive::Include)) {
+            if (panel->sceneObject().name() == "ContentScreen")
+                panel->Show();
         }
         auto item = std::make_shared<podium::ContentItem>(podium::ContentType::Model);
         item->model()->rotationX = -15.0f;
