@@ -46,6 +46,14 @@ engine::Vec3 Uniform(float value)
     return { value, value, value };
 }
 
+// The importer makes files left-handed by mirroring z, where catalogues were authored for a mirror of x:
+// the two differ by half a turn about the up axis. Turning the model's root by it puts the model's front
+// towards the camera and its pins where their authors placed them.
+engine::Quat ImportedFacing()
+{
+    return engine::Quat::FromEuler(0.0f, 180.0f, 0.0f);
+}
+
 std::string InnerMessage(const engine::ImportError& error)
 {
     if (error.inner) {
@@ -265,6 +273,7 @@ void ModelManager::PlaceObject()
     ResetTransform();
     engine::Transform& modelTransform = model->transform();
     modelTransform.SetParent(parent, engine::KeepWorld::No);
+    modelTransform.setLocalRotation(ImportedFacing());
     if (auto* view = camera.get())
         view->setFovY(ModelFieldOfView);
 
@@ -284,7 +293,6 @@ void ModelManager::PlaceObject()
         // the rig stands and however it is turned.
         modelTransform.setLocalPosition(
             modelTransform.localPosition() - parent->InverseTransformPoint(box.world().center));
-        modelTransform.setLocalRotation(engine::Quat::Identity());
         box.UpdateBox();
         world = box.world();
     } else {
@@ -292,7 +300,6 @@ void ModelManager::PlaceObject()
             Log::Warning(fmt::format("[ModelManager] Model [{0}] has no measurable size, placed unscaled", model->name()));
         modelTransform.setLocalScale(Uniform(1.0f));
         modelTransform.setLocalPosition({});
-        modelTransform.setLocalRotation(engine::Quat::Identity());
     }
     if (auto* view = camera.get())
         Helpers::FitObjectToFov(*view, *root, world);

@@ -117,6 +117,8 @@ TEST_F(ModelManagerTest, PlacesAModelScaledToItsSizeCentredAndFittedIntoTheCamer
     EXPECT_NEAR(world.center.y, centre.y, Tolerance);
     EXPECT_NEAR(world.center.z, centre.z, Tolerance);
     EXPECT_NEAR(world.extents.z * 2.0f, 1.0f, Tolerance);
+    // The importer's front (its -z, a file's +z mirrored) faces the camera, which looks along +z.
+    EXPECT_LT(model.transform().TransformPoint({ 0.0f, 0.0f, -10.0f }).z, world.center.z);
 
     const engine::Camera& camera = *parts.cameraScreens.get();
     EXPECT_FLOAT_EQ(camera.fovY(), 60.0f);
