@@ -8,6 +8,7 @@
 #include "engine/core/Objects.h"
 #include "engine/math/MathUtil.h"
 #include "engine/model/AnimationPlayer.h"
+#include "engine/model/ImportRecorder.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -444,7 +445,8 @@ protected:
     void LoadReal(std::shared_ptr<ContentItem> item, const std::string& name, testing::LoadJournal& journal)
     {
         Load(std::move(item), PathOf(name), journal);
-        ASSERT_TRUE(app.RunUntil([&] { return !journal.completed.empty() || !journal.errors.empty(); }, 600));
+        // The importer parses on a thread of its own: frames run until it hands the model over.
+        ASSERT_TRUE(engine::StepUntil(app, [&] { return !journal.completed.empty() || !journal.errors.empty(); }));
     }
 
     testsupport::TempDir _dir;
