@@ -1,8 +1,8 @@
 #include "playback/ModelManager.h"
 
-#include "content/ContentItem.h"
-#include "content/Cryptor.h"
-#include "content/Playlist.h"
+#include "content/model/ContentItem.h"
+#include "content/crypto/Cryptor.h"
+#include "content/model/Playlist.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

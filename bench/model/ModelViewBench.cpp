@@ -5,8 +5,8 @@
 // PODIUM_BENCH_MODEL_DIR, when set, is where the deciphered demo model is left for `assimp info`.
 #include "ContentCipher.h"
 #include "SampleModel.h"
-#include "content/ContentItem.h"
-#include "content/Cryptor.h"
+#include "content/model/ContentItem.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/backend/assimp/AssimpImporter.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ToolkitTestSupport.h"
-#include "content/ContentItem.h"
-#include "content/ContentDataModel.h"
-#include "content/Cryptor.h"
+#include "content/model/ContentItem.h"
+#include "content/model/ContentDataModel.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/core/Transform.h"
-#include "engine/model/FakeModelImporter.h"
+#include "engine/testing/FakeModelImporter.h"
 #include "foundation/DelayedCall.h"
 #include "link/NetMessageSystem.h"
 #include "playback/MainCamera.h"

@@ -5,8 +5,8 @@
 //
 // --ar switches the AR stand-in's support on: a simulated floor plane appears once the AR view opens.
 // The presenter's link listens on loopback only and announces nothing.
-#include "content/ContentItem.h"
-#include "content/Cryptor.h"
+#include "content/model/ContentItem.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/backend/assimp/AssimpImporter.h"
 #include "engine/backend/sdl/Desktop.h"
 #include "engine/core/Component.h"
