@@ -17,6 +17,8 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Text.h"
+#include "content/model/Playlist.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/Log.h"
 #include "playback/BoundingBox.h"
 #include "playback/ModelAnimator.h"
@@ -224,6 +226,39 @@ TEST_F(ModelManagerTest, ResetViewAfterTurningRestoresAndResendsTheStartPose)
     EXPECT_NEAR(AsTransform(sent[0])->rotY, 20.0f, Tolerance);
     EXPECT_NEAR(view().transRotX->localEuler().x, 10.0f, Tolerance);
     EXPECT_NEAR(view().transRotY->localEuler().y, 20.0f, Tolerance);
+}
+
+TEST_F(ModelManagerTest, FullScreenLaysTheClipListOutAndThePlaylistDecidesTheShadow)
+{
+    BuildView();
+    struct Case {
+        const char* buttonId;
+        Vec2 offsetMin, offsetMax;
+        float x;
+    };
+    const Case cases[] = {
+        { "FULLSCREEN", { 0.0f, 20.0f }, { 0.0f, -20.0f }, 160.0f },
+        { "FULLSCREEN_EXIT", { 0.0f, 20.0f }, { 0.0f, -160.0f }, 20.0f },
+    };
+    engine::RectTransform& list = *view().rectAnimationsScroll.get();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.buttonId);
+        list.setAnchoredPosition({ 75.0f, 33.0f });
+        const float y = list.anchoredPosition().y;
+        UiButtons::Send(test.buttonId, UiButtons::EventType::CLICK);
+        EXPECT_NEAR(list.offsetMin().y, test.offsetMin.y, Tolerance);
+        EXPECT_NEAR(list.offsetMax().y, test.offsetMax.y, Tolerance);
+        EXPECT_NEAR(list.anchoredPosition().x, test.x, Tolerance);
+        EXPECT_NE(list.anchoredPosition().y, y); // the offsets moved it vertically
+        EXPECT_NEAR(list.rect().width, 300.0f, Tolerance);
+    }
+
+    for (const bool useEnvironment : { true, false }) {
+        auto playlist = std::make_shared<Playlist>();
+        playlist->useEnvironmentForContent = useEnvironment;
+        Events::Session::LoadPlaylist().Send(playlist);
+        EXPECT_EQ(view().shadowProjector->enabled(), !useEnvironment);
+    }
 }
 
 TEST_F(ModelManagerTest, OneFingerTurnsWithThePitchClampedAndTwoFingersScaleWithinLimits)

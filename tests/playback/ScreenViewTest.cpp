@@ -102,7 +102,7 @@ TEST_F(ScreenCameraRotatorTest, PitchStopsAtTheVerticalsAndTheFieldOfViewStaysWi
     EXPECT_FLOAT_EQ(camera().fovY(), 70.0f);
 }
 
-TEST_F(ScreenCameraRotatorTest, DoesNothingForFlatContentOrALoadedModelAndResetsWhenImagesLoad)
+TEST_F(ScreenCameraRotatorTest, DoesNothingForFlatContentOrALoadedModelAndResetsWithTheSession)
 {
     parts.rendererScreen360->setEnabled(false);
     Drag({ 30.0f, 30.0f }, 3);
@@ -120,14 +120,29 @@ TEST_F(ScreenCameraRotatorTest, DoesNothingForFlatContentOrALoadedModelAndResets
     EXPECT_EQ(rotator().camYaw(), 0.0f);
     view().Destroy();
 
-    Drag({ 30.0f, 30.0f }, 3);
-    camera().setFovY(40.0f);
-    ASSERT_NE(rotator().camYaw(), 0.0f);
-    Events::Session::ImagesLoaded().Send();
-    EXPECT_EQ(rotator().camYaw(), 0.0f);
-    EXPECT_EQ(rotator().camPitch(), 0.0f);
-    EXPECT_FLOAT_EQ(camera().fovY(), 90.0f);
-    EXPECT_EQ(camera().transform().localRotation(), engine::Quat::Identity());
+    // Every step of the session puts the view back to straight ahead at 90 degrees.
+    struct Reset {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Reset resets[] = {
+        { "images loaded", [] { Events::Session::ImagesLoaded().Send(); } },
+        { "playlist loaded", [] { Events::Session::LoadPlaylist().Send(nullptr); } },
+        { "playlist stopped", [] { Events::Session::StopPlaylist().Send(); } },
+        { "content played", [] { Events::Session::PlayContent().Send(nullptr); } },
+        { "content stopped", [] { Events::Session::StopContent().Send(); } },
+    };
+    for (const auto& reset : resets) {
+        SCOPED_TRACE(reset.name);
+        Drag({ 30.0f, 30.0f }, 3);
+        camera().setFovY(40.0f);
+        ASSERT_NE(rotator().camYaw(), 0.0f);
+        reset.send();
+        EXPECT_EQ(rotator().camYaw(), 0.0f);
+        EXPECT_EQ(rotator().camPitch(), 0.0f);
+        EXPECT_FLOAT_EQ(camera().fovY(), 90.0f);
+        EXPECT_EQ(camera().transform().localRotation(), engine::Quat::Identity());
+    }
 }
 
 // A full-screen handler with all four buttons and both panels, as a screen would set it up.
