@@ -23,6 +23,7 @@
 #include "scene/LoginScreen.h"
 #include "scene/PlaylistsScreen.h"
 #include "scene/SceneKit.h"
+#include "scene/ModelView.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
@@ -109,6 +110,8 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
     PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
     LoginScreen::Build(root, look, header);
+
+    ModelView::Build(scene, root);
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root, look);
