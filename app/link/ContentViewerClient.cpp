@@ -3,6 +3,7 @@
 #include "foundation/Events.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadDispatcher.h"
+#include "link/LinkLog.h"
 #include "link/NetMessageSystem.h"
 #include "link/ServerIpBroadcaster.h"
 
@@ -264,21 +265,19 @@ void ContentViewerClient::Route(
 {
     if (!message)
         return;
-    std::shared_ptr<MessageClient> target;
-    if (connection) {
-        // A message meant for a presenter-side peer is not ours to send.
-        target = std::dynamic_pointer_cast<MessageClient>(connection);
-        if (!target)
-            return;
-    } else {
+    // A connection of another kind (a presenter-side peer) names none of ours: the accepted one is meant.
+    auto target = std::dynamic_pointer_cast<MessageClient>(connection);
+    if (!target)
         target = acceptedConnection();
-    }
     if (!target || !target->IsConnected())
         return;
-    const std::string envelope = NetMessageWrapper::Serialize(*message);
+    const auto envelope = LinkLog::SerializeOrLog(*message, "ContentViewerClient");
+    if (!envelope)
+        return;
     if (Log::canDebug)
-        Log::Debug("[ContentViewerClient] [SEND] [TO " + target->ServerIp() + "] [" + envelope + "]");
-    target->Send(envelope);
+        Log::Debug("[ContentViewerClient] [SEND] [TO " + target->ServerIp() + "] [" + LinkLog::Clip(*envelope)
+            + "]");
+    target->Send(*envelope);
 }
 
 } // namespace podium

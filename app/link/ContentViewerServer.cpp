@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
+#include "link/LinkLog.h"
 #include "link/NetMessageSystem.h"
 #include "link/ServerIpBroadcaster.h"
 
@@ -55,7 +56,8 @@ void ContentViewerServer::OnCreate()
     Events::NetMessages::MessageBroadcast().Listen(*this, [this](const NetMessagePtr& message) {
         if (!_messageServer || !message || _messageServer->ClientCount() == 0)
             return;
-        _messageServer->Broadcast(NetMessageWrapper::Serialize(*message));
+        if (const auto envelope = LinkLog::SerializeOrLog(*message, "ContentViewerServer"))
+            _messageServer->Broadcast(*envelope);
     });
     Events::NetMessages::RequestConnection().Listen(
         *this, [](const ClientHandlerPtr& peer, int32_t viewerId) {
@@ -200,21 +202,18 @@ void ContentViewerServer::Route(
 {
     if (!_messageServer || !message)
         return;
-    std::shared_ptr<ClientHandler> target;
-    if (connection) {
-        // A message meant for a connection of another kind (a viewer-side client) is not ours to send.
-        target = std::dynamic_pointer_cast<ClientHandler>(connection);
-        if (!target)
-            return;
-    } else {
+    // A connection of another kind (a viewer-side client) names none of ours: the accepted viewer is meant.
+    auto target = std::dynamic_pointer_cast<ClientHandler>(connection);
+    if (!target)
         target = _acceptedClient;
-    }
     if (!target || !target->IsConnected())
         return;
-    const std::string envelope = NetMessageWrapper::Serialize(*message);
+    const auto envelope = LinkLog::SerializeOrLog(*message, "ContentViewerServer");
+    if (!envelope)
+        return;
     if (Log::canDebug)
-        Log::Debug("[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + envelope + "]");
-    _messageServer->Send(target, envelope);
+        Log::Debug("[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + *envelope + "]");
+    _messageServer->Send(target, *envelope);
 }
 
 } // namespace podium

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/LinkPorts.h"
 #include "link/MessageServer.h"
 
 #include <cstdint>
@@ -24,8 +25,8 @@ class INetMessage;
 class ContentViewerServer : public SmartBehaviour {
 public:
     // Scene settings, read when the component is created.
-    int32_t port { 5432 };
-    int32_t ipBroadcasterPort { 4321 };
+    int32_t port { LinkPorts::Message };
+    int32_t ipBroadcasterPort { LinkPorts::Announcement };
     // The message server's bind address, heartbeat timings and threads (tests use loopback and short times).
     MessageServer::Options serverOptions {};
     // Announce on the local network; tests that need no announcement switch it off.

@@ -42,7 +42,8 @@ void MessageServer::Start(int32_t port)
     auto listenPort = static_cast<asio::ip::port_type>(port);
     try {
         if (_options.bindAddresses.empty())
-            throw asio::system_error(std::make_error_code(std::errc::address_not_available), "no address to listen on");
+            throw asio::system_error(
+                std::make_error_code(std::errc::address_not_available), "no address to listen on");
         for (const auto& address : _options.bindAddresses) {
             const asio::ip::tcp::endpoint endPoint(asio::ip::make_address_v4(address), listenPort);
             auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(*_pool->context());

@@ -136,6 +136,24 @@ TEST_F(ContentViewerServerTest, HandshakeFromRequestToViewerConnected)
     EXPECT_TRUE(log().Contains("[ContentViewerServer] Client confirmed [2:127.0.0.1], ID [77]"));
 }
 
+TEST_F(ContentViewerServerTest, RoutesToTheAcceptedViewerAndLogsAMessageThatCannotBeWritten)
+{
+    auto& viewer = Connect();
+    Request(viewer, 4);
+    ASSERT_TRUE(presenter->ConnectViewer(4));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.HasReceived("AcceptConnection"); }));
+    // A connection of the viewer side's kind names no peer here: the accepted viewer is meant.
+    NetMessage::Send(std::make_shared<PauseMedia>(true), MessageClient::Create(pool.context()));
+    // A mode outside its enumeration is not written at all; the next message still goes out.
+    NetMessage::Send(std::make_shared<ClearScreen>(static_cast<VisualMode>(99)));
+    NetMessage::Send(std::make_shared<GetCacheSize>());
+    ASSERT_TRUE(WaitUntil([&] { return viewer.HasReceived("GetCacheSize"); }));
+    EXPECT_TRUE(viewer.HasReceived("PauseMedia"));
+    EXPECT_FALSE(viewer.HasReceived("ClearScreen"));
+    EXPECT_TRUE(log().Contains(
+        R"([ContentViewerServer] [ClearScreen] not sent ["visualMode" is not one of its names])"));
+}
+
 TEST_F(ContentViewerServerTest, DropsEverythingBeforeAcceptanceBothWays)
 {
     auto& viewer = Connect();
@@ -168,7 +186,9 @@ TEST_F(ContentViewerServerTest, AcceptsTheFirstPeerThatAnnouncedTheId)
     // A confirmation from a peer that is connected but not accepted changes nothing.
     third.Send(ConfirmConnection(5));
     silent.Send(ConfirmConnection(5));
-    PumpFor(50ms);
+    // Markers behind the confirmations on the same connections: once heard, the confirmations were handled.
+    Request(third, 55);
+    Request(silent, 56);
     EXPECT_EQ(Count("ViewerConnected"), 0u);
     EXPECT_FALSE(third.HasReceived("AcceptConnection"));
     EXPECT_FALSE(silent.HasReceived("AcceptConnection"));
@@ -185,8 +205,8 @@ TEST_F(ContentViewerServerTest, SwitchingTheAcceptedPeerKeepsTheOldOneAsAnOrdina
     ASSERT_TRUE(WaitUntil([&] { return second.HasReceived("AcceptConnection"); }));
     EXPECT_EQ(presenter->clientCount(), 2);
     first.client->Disconnect();
+    // ViewerDisconnected would come in the same main-thread step as ClientDisconnected.
     ASSERT_TRUE(PumpUntil([&] { return Count("ClientDisconnected") == 1; }));
-    PumpFor(30ms);
     EXPECT_EQ(Count("ViewerDisconnected"), 0u);
     presenter->DisconnectViewer();
     EXPECT_EQ(channels.back(), "ViewerDisconnected"); // on the main thread, so at once

@@ -20,7 +20,8 @@ using testing::WaitUntil;
 // A loopback server whose callbacks write what they see into a recorder.
 struct RecordingServer {
     explicit RecordingServer(ClientHandler::Timings timings = { 1h, 2h })
-        : server(MessageServer::Options { .bindAddresses = { "127.0.0.1" }, .timings = timings, .threadCount = 2 })
+        : server(
+            MessageServer::Options { .bindAddresses = { "127.0.0.1" }, .timings = timings, .threadCount = 2 })
     {
         server.OnClientConnected = [this](const std::shared_ptr<ClientHandler>& peer) {
             events.Add("connected " + std::to_string(peer->Id()));
