@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace podium {
 
@@ -57,6 +60,8 @@ private:
     void OnPeerConnected(const std::shared_ptr<ClientHandler>& peer);
     void OnPeerDisconnected(const std::shared_ptr<ClientHandler>& peer);
     void OnPeerMessage(const std::shared_ptr<ClientHandler>& peer, const std::string& text);
+    // A frame from a peer that is not the accepted viewer, on the link's thread.
+    void TakeFromStranger(const std::shared_ptr<ClientHandler>& peer, const std::string& text);
     void ProcessArrived(const std::shared_ptr<ClientHandler>& peer, const std::string& text);
     void Route(const std::shared_ptr<NetMessageSystem::INetMessage>& message,
         const std::shared_ptr<LinkPeer>& connection);
@@ -64,6 +69,13 @@ private:
     // --- Main thread only.
     std::unique_ptr<MessageServer> _messageServer;
     std::shared_ptr<ClientHandler> _acceptedClient;
+
+    // --- Guarded by _strangersLock: what peers that are not accepted sent, by peer id.
+    std::mutex _strangersLock;
+    // The last viewer id announced and not yet handed to the main thread.
+    std::unordered_map<int32_t, int32_t> _pendingRequests;
+    // Peers one refusal was logged for.
+    std::unordered_set<int32_t> _refusedPeers;
 };
 
 } // namespace podium

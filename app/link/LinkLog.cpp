@@ -1,7 +1,9 @@
 #include "link/LinkLog.h"
 
-#include "foundation/Log.h"
-#include "link/NetMessageSystem.h"
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 
 namespace podium {
 
@@ -31,17 +33,23 @@ std::string LinkLog::Clip(std::string_view text)
     return clipped;
 }
 
-std::optional<std::string> LinkLog::SerializeOrLog(
-    const NetMessageSystem::INetMessage& message, const char* tag)
+std::string LinkLog::Describe(const std::exception& failure)
 {
-    try {
-        return NetMessageSystem::NetMessageWrapper::Serialize(message);
-    } catch (const NetMessageSystem::NetMessageError& failure) {
-        if (Log::canError)
-            Log::Error(
-                std::string("[") + tag + "] [" + message.TypeName() + "] not sent [" + failure.what() + "]");
-        return std::nullopt;
-    }
+    const char* mangled = typeid(failure).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string text = status == 0 && demangled ? demangled.get() : mangled;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&failure))
+        text += " [" + std::string(system->code().category().name()) + " "
+            + std::to_string(system->code().value()) + "]";
+    return text + ": " + Clip(failure.what());
+}
+
+std::string LinkLog::Describe(const std::error_code& error)
+{
+    return "std::system_error [" + std::string(error.category().name()) + " " + std::to_string(error.value())
+        + "]: " + error.message();
 }
 
 } // namespace podium

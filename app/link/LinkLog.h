@@ -1,15 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace podium {
-
-namespace NetMessageSystem {
-class INetMessage;
-}
 
 // What the link writes to the log about texts it did not make: a peer's frames, a request line, a
 // failure's message. Stateless; any thread.
@@ -19,13 +16,13 @@ public:
     static constexpr std::size_t MaxLoggedText = 1024;
 
     // The text with control characters escaped (\n, \r, \t, \xNN), so it cannot start a line of its
-    // own, and cut after MaxLoggedText bytes with its full length named: "abc… [5000 bytes]".
+    // own, and cut after MaxLoggedText bytes with its full length named: "abc... [5000 bytes]".
     static std::string Clip(std::string_view text);
 
-    // The envelope of an outgoing message; none, with an Error line under the tag, for a message that
-    // cannot be written (a mode outside its enumeration).
-    static std::optional<std::string> SerializeOrLog(
-        const NetMessageSystem::INetMessage& message, const char* tag);
+    // A failure's full description: its type, then its message; for an error code, its category and
+    // value as well ("std::system_error [system 24]: Too many open files").
+    static std::string Describe(const std::exception& failure);
+    static std::string Describe(const std::error_code& error);
 };
 
 } // namespace podium

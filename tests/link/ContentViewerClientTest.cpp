@@ -171,7 +171,9 @@ TEST_F(ContentViewerClientTest, ARefusingPresenterIsTriedAgainAtEachAnnouncement
 
 TEST_F(ContentViewerClientTest, UsesOnlyDottedAddressesAndAtMostSixteenCandidates)
 {
-    for (const char* text : { "localhost", "example.org", "127.0.0", "", "::1", "127.0.0.1 " })
+    using namespace std::string_literals;
+    for (const auto& text : { "localhost"s, "example.org"s, "127.0.0"s, ""s, "::1"s, "127.0.0.1 "s,
+             "127.0.0.1\0junk"s, "127.0.0.01"s, "127.0.0.1\n"s })
         viewer->HearAnnouncement(text);
     EXPECT_EQ(viewer->connectionsCount(), 0);
     // A listener on every loopback address that never answers: each candidate stays connected.

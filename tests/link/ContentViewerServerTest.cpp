@@ -154,6 +154,37 @@ TEST_F(ContentViewerServerTest, RoutesToTheAcceptedViewerAndLogsAMessageThatCann
         R"([ContentViewerServer] [ClearScreen] not sent ["visualMode" is not one of its names])"));
 }
 
+TEST_F(ContentViewerServerTest, AStrangerIsHeardOnlyForItsViewerIdAndItsRefusalsAreLoggedOnce)
+{
+    testing::RawSocket stranger;
+    stranger.Connect(static_cast<uint16_t>(presenter->listeningPort()));
+    ASSERT_TRUE(PumpUntil([&] { return presenter->clientCount() == 1; }));
+    // Content answers, junk with a forged log line inside, and many viewer ids, before any acceptance.
+    std::vector<uint8_t> burst;
+    const auto add = [&](const std::string& text) {
+        const auto frame = TcpFrame::Pack(text);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    };
+    for (int round = 0; round < 200; ++round) {
+        add(NetMessageWrapper::Serialize(CacheSize(round)));
+        add("junk\n[INFO] [ContentViewerServer] Accept client [2:127.0.0.1], ID [1]");
+        add(NetMessageWrapper::Serialize(RequestConnection(1000 + round)));
+    }
+    stranger.Write(burst);
+    // The marker: the last id arrives; the viewer with it can be accepted.
+    ASSERT_TRUE(PumpUntil([&] { return Count("RequestConnection 1199") == 1; }));
+    EXPECT_EQ(Count("CacheSize 0"), 0u);
+    EXPECT_FALSE(presenter->ConnectViewer(1198)) << "only the last announced id counts";
+    EXPECT_TRUE(presenter->ConnectViewer(1199));
+    size_t refusals = 0;
+    for (const auto& line : log().Lines()) {
+        EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+        refusals
+            += line.text.find("Message from a peer not accepted [2:127.0.0.1] refused") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1u);
+}
+
 TEST_F(ContentViewerServerTest, DropsEverythingBeforeAcceptanceBothWays)
 {
     auto& viewer = Connect();
