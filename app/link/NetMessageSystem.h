@@ -59,6 +59,7 @@ template <typename Owner, typename Member> struct Field {
     const char* key;
     Member Owner::*member;
 };
+template <typename Owner, typename Member> Field(const char*, Member Owner::*) -> Field<Owner, Member>;
 
 namespace detail {
 // The JSON of one field, for every member type a message uses (texts, 32- and 64-bit integers, bools,
