@@ -24,7 +24,10 @@ class INetMessage;
 // named peer) and hands arriving messages to their Process.
 //
 // Main thread: its state, its channels and every Process. The server's callbacks arrive on link
-// threads and only log and hand their work to the main thread. Reached through Instance.
+// threads and only log and hand their work to the main thread; a peer that is not the accepted viewer
+// is heard there for its viewer id only (the last one it announced), and everything else it sends is
+// refused on the link thread. The app's setting Settings::linkAddresses(), when present, decides the
+// addresses listened on over serverOptions. Reached through Instance.
 class ContentViewerServer : public SmartBehaviour {
 public:
     // Scene settings, read when the component is created.
