@@ -301,9 +301,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
         Vec2 { 75.0f, -40.0f }, Vec2 { 120.0f, 50.0f }, Plain, "AR_CLOSE");
     UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 80.0f }, Vec2 { 180.0f, 60.0f }, Accent, "AR_PLACE");
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Accent, "AR_PLACE");
     UiButton& arReplace = SceneParts::Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 80.0f }, Vec2 { 180.0f, 60.0f }, Plain, "AR_REPLACE");
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Plain, "AR_REPLACE");
     engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 450.0f, 55.0f });
     Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 80.0f }, Vec2 { 450.0f, 55.0f });
     tipPanel.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
