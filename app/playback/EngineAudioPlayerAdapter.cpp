@@ -13,7 +13,9 @@ namespace {
 
 constexpr const char* FilePrefix = "file://";
 
-engine::AudioType TypeOf(const std::string& path)
+} // namespace
+
+engine::AudioType EngineAudioPlayerAdapter::AudioTypeOf(const std::string& path)
 {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -28,8 +30,6 @@ engine::AudioType TypeOf(const std::string& path)
         return engine::AudioType::Aiff;
     return engine::AudioType::Unknown;
 }
-
-} // namespace
 
 std::string EngineAudioPlayerAdapter::ClipUrl(const std::string& path)
 {
@@ -59,7 +59,7 @@ engine::Routine EngineAudioPlayerAdapter::LoadRoutine(std::string path, bool aut
 {
     const std::string url = ClipUrl(path);
     // The request is dropped with this frame when the routine is stopped, which cancels it.
-    auto request = engine::AudioClipRequest::Get(url, TypeOf(path));
+    auto request = engine::AudioClipRequest::Get(url, AudioTypeOf(path));
     co_await engine::WaitFor([request] { return request->isDone(); });
     if (request->error()) {
         Raise(MediaPlayerEventType::Error, *request->error());

@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace engine {
+enum class AudioType : int32_t;
 class AudioClip;
 class AudioSource;
 class Routine;
@@ -48,6 +49,8 @@ public:
 
     // The url a path is requested as ("file://" in front unless it is there).
     static std::string ClipUrl(const std::string& path);
+    // The container told to the request, by the path's extension in any case.
+    static engine::AudioType AudioTypeOf(const std::string& path);
 
 protected:
     void OnUpdate() override;

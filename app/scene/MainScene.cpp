@@ -17,6 +17,8 @@
 #include "foundation/DelayedCall.h"
 #include "link/ContentViewerServer.h"
 #include "playback/SystemEventManager.h"
+#include "scene/PlayerView.h"
+#include "scene/UiParts.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
@@ -28,53 +30,10 @@ namespace {
 
 using engine::Color;
 using engine::Vec2;
-
-engine::RectTransform& RectOf(engine::SceneObject& object)
-{
-    return static_cast<engine::RectTransform&>(object.transform());
-}
-
-// Stretches the object over its parent, inset by `inset` on every side.
-void Fill(engine::SceneObject& object, float inset = 0.0f)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f });
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    rect.setSizeDelta(Vec2 { -2.0f * inset, -2.0f * inset });
-}
-
-// Anchors the object at a point of its parent (0..1 on each axis) with a fixed size.
-void Place(engine::SceneObject& object, Vec2 anchor, Vec2 offset, Vec2 size)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(anchor, anchor);
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(offset);
-    rect.setSizeDelta(size);
-}
-
-engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
-{
-    engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
-    Fill(caption.sceneObject(), 16.0f);
-    caption.setColor(Color::White());
-    caption.setAlignment(engine::Alignment::MiddleCenter);
-    caption.setHitTestable(false);
-    return caption;
-}
-
-UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset,
-    const Color& color)
-{
-    engine::Image& image = engine::Factory::CreateImage(parent, name, Vec2 { 300.0f, 110.0f });
-    Place(image.sceneObject(), Vec2 { 0.5f, 0.0f }, offset, Vec2 { 300.0f, 110.0f });
-    image.setColor(color);
-    image.sceneObject().AddComponent<engine::CanvasGroup>();
-    auto& button = image.sceneObject().AddComponent<UiButton>();
-    Caption(image.transform(), "Caption", caption, 40.0f);
-    return button;
-}
+using UiParts::Button;
+using UiParts::Caption;
+using UiParts::Fill;
+using UiParts::Place;
 
 // The app's message box: a dimmed full-screen panel holding a card with the text and Yes and No.
 void BuildMessageBox(engine::Transform& root)
@@ -138,6 +97,8 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     background.setColor(Color { 0.10f, 0.11f, 0.14f });
     background.setHitTestable(false);
     Caption(background.transform(), "Title", "Podium", 96.0f);
+
+    PlayerView::Build(scene, root);
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root);
