@@ -35,7 +35,11 @@ const std::string Catalogue = "[" + ImageItem(1, "1/flat.png", 10) + "," + Image
       R"({"quality":"High","files":[{"uri":"5/high.mp4","size":40},{"uri":"5/high.srt","size":5}]}]}}})"
     + R"(,{"id":6,"type":"Quiz","data":{"quiz":{}}})"
     + R"(,{"id":7,"type":"Video","data":{"video":{"visual_mode":"Flat","stereo_mode":"Mono","streams":[]}}})"
-    + "," + ImageItem(8, "8/odd.png", 10, "Flat", "NONE") + "," + ImageItem(9, "9/next.png", 10) + "]";
+    + "," + ImageItem(8, "8/odd.png", 10, "Flat", "NONE") + "," + ImageItem(9, "9/next.png", 10)
+    + R"(,{"id":30,"type":"Slideshow","data":{"slideshow":{"audio_id":4,"items":[)"
+      R"({"id":1,"show_time":0},{"id":9,"show_time":5},{"id":2,"show_time":12}]}}})"
+    + R"(,{"id":31,"type":"Slideshow","data":{"slideshow":{"audio_id":4,"items":[{"id":2,"show_time":3}]}}})"
+    + R"(,{"id":32,"type":"Slideshow","data":{"slideshow":{"audio_id":0,"items":[{"id":2,"show_time":0}]}}})" + "]";
 
 const std::string Playlists = R"([{"id":10,"environment_id":3,"use_environment_for_content":true,"content":[)"
                               R"({"id":100,"playlist_id":10,"visual_id":1,"audio_id":4,"sort_order":1},)"
@@ -45,7 +49,11 @@ const std::string Playlists = R"([{"id":10,"environment_id":3,"use_environment_f
                               R"({"id":104,"playlist_id":10,"visual_id":8,"sort_order":5}]},)"
                               R"({"id":20,"content":[)"
                               R"({"id":200,"playlist_id":20,"visual_id":1,"sort_order":1},)"
-                              R"({"id":201,"playlist_id":20,"visual_id":9,"sort_order":2}]}])";
+                              R"({"id":201,"playlist_id":20,"visual_id":9,"sort_order":2},)"
+                              R"({"id":202,"playlist_id":20,"visual_id":30,"audio_id":4,"sort_order":3},)"
+                              R"({"id":203,"playlist_id":20,"visual_id":31,"sort_order":4},)"
+                              R"({"id":204,"playlist_id":20,"visual_id":32,"sort_order":5}]},)"
+                              R"({"id":40,"content":[{"id":400,"playlist_id":40,"visual_id":9,"sort_order":1}]}])";
 
 class ContentPlayerTest : public testing::PlayerTestFixture {
 protected:
@@ -243,6 +251,58 @@ TEST_F(ContentPlayerTest, AnEntryThatCannotBePreparedFailsVisiblyAndTheSendGoesO
     EXPECT_THAT(_sent, ::testing::Not(::testing::Contains("PlayVideo")));
 }
 
+TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
+{
+    ListenToSession();
+    OpenPlaylist(20);
+    Play(20, 202);
+    // Only the slideshow's sound track is sent, not the entry's own audio or an environment.
+    EXPECT_THAT(_sent, ElementsAre("CloseContent", "ClearScreen Sphere", "ClearScreen Flat", "PlayAudio"));
+    audioFake().EmitMetadata(20.0);
+    struct Step {
+        double time;
+        int32_t index;
+        const char* image;
+    };
+    const Step steps[] = {
+        { 0.0, 0, "LoadImage 1/flat.png" },
+        { 4.9, 0, nullptr },
+        { 5.0, 1, "LoadImage 9/next.png" },
+        { 11.99, 1, nullptr },
+        { 12.3, 2, "LoadImage 2/sphere.png" },
+        { 19.0, 2, nullptr },
+    };
+    int32_t shown = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.time);
+        _sent.clear();
+        audioFake().SetTime(step.time);
+        RunFrames(4);
+        EXPECT_EQ(player().slideshowItemCurIndex(), step.index);
+        if (!step.image) {
+            EXPECT_TRUE(_sent.empty());
+            continue;
+        }
+        ++shown;
+        EXPECT_THAT(_sent, ::testing::Contains(step.image));
+        EXPECT_EQ(ImagesLoadedCount(), shown);
+    }
+    // The first slide started the waiting sound track.
+    EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
+
+    // A first show time after 0 still shows the first slide from the start.
+    Play(20, 203);
+    audioFake().EmitMetadata(20.0);
+    audioFake().SetTime(0.0);
+    RunFrames(4);
+    EXPECT_EQ(player().slideshowItemCurIndex(), 0);
+
+    // A slideshow without its sound track fails visibly instead of playing nothing forever.
+    Play(20, 204);
+    EXPECT_TRUE(player().goVideoError->activeSelf());
+    EXPECT_FALSE(player().slideshow());
+}
+
 TEST_F(ContentPlayerTest, AutoNextAdvancesAnImageAfterItsDurationUnlessStopped)
 {
     ListenToSession();
@@ -274,8 +334,8 @@ TEST_F(ContentPlayerTest, TheLastEntryOrAMissingOneEndsWithStopContent)
 {
     ListenToSession();
     player().toggleAutoNext->SetOn(/*notify=*/true);
-    OpenPlaylist(20);
-    Play(20, 201);
+    OpenPlaylist(40);
+    Play(40, 400);
     _played.clear();
     RunFrames(Settings::imageContentAutoNextDuration * 60 + 2);
     EXPECT_THAT(_played, ElementsAre(-1));
