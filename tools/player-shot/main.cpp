@@ -11,12 +11,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "foundation/Events.h"
+#include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
 #include "playback/AndroidNativeTextureLoader.h"
 #include "scene/MainScene.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -126,6 +128,9 @@ int main(int argc, char** argv)
                      "[--screenshot OUT.png --frames N]\n";
         return 2;
     }
+
+    // Nothing of this tool's link leaves the machine: its listening and announcing stay on loopback.
+    setenv(podium::Settings::LinkAddressesVariable, "127.0.0.1", 1);
 
     engine::desktop::DesktopApp app;
     app.windowTitle = "Podium";
