@@ -7,6 +7,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "playback/IModelView.h"
 #include "engine/ui/Text.h"
 #include "foundation/Settings.h"
 #include "playback/ContentTransferDialog.h"
@@ -39,6 +41,8 @@ const std::string Catalogue = "[" + ImageItem(1, "1/flat.png", 10) + "," + Image
     + R"(,{"id":30,"type":"Slideshow","data":{"slideshow":{"audio_id":4,"items":[)"
       R"({"id":1,"show_time":0},{"id":9,"show_time":5},{"id":2,"show_time":12}]}}})"
     + R"(,{"id":31,"type":"Slideshow","data":{"slideshow":{"audio_id":4,"items":[{"id":2,"show_time":3}]}}})"
+    + R"(,{"id":40,"type":"Model","data":{"model":{"meta":"key","file":{"uri":"40/m.obj","size":10}}}})"
+    + R"(,{"id":41,"type":"Model","data":{"model":{"file":{"uri":"40/m.obj","size":10}}}})"
     + R"(,{"id":32,"type":"Slideshow","data":{"slideshow":{"audio_id":0,"items":[{"id":2,"show_time":0}]}}})" + "]";
 
 const std::string Playlists = R"([{"id":10,"environment_id":3,"use_environment_for_content":true,"content":[)"
@@ -53,14 +57,40 @@ const std::string Playlists = R"([{"id":10,"environment_id":3,"use_environment_f
                               R"({"id":202,"playlist_id":20,"visual_id":30,"audio_id":4,"sort_order":3},)"
                               R"({"id":203,"playlist_id":20,"visual_id":31,"sort_order":4},)"
                               R"({"id":204,"playlist_id":20,"visual_id":32,"sort_order":5}]},)"
-                              R"({"id":40,"content":[{"id":400,"playlist_id":40,"visual_id":9,"sort_order":1}]}])";
+                              R"({"id":40,"content":[{"id":400,"playlist_id":40,"visual_id":9,"sort_order":1}]},)"
+                              R"({"id":50,"environment_id":3,"use_environment_for_content":true,"content":[)"
+                              R"({"id":500,"playlist_id":50,"visual_id":40,"audio_id":4,"sort_order":1},)"
+                              R"({"id":501,"playlist_id":50,"visual_id":41,"sort_order":2},)"
+                              R"({"id":502,"playlist_id":50,"visual_id":5,"audio_id":4,"sort_order":3},)"
+                              R"({"id":503,"playlist_id":50,"visual_id":5,"sort_order":4}]}])";
+
+// A model view that records its loads and finishes them when told.
+class FakeModelView
+    : public engine::Component
+    , public IModelView {
+public:
+    void Load(std::shared_ptr<ContentItem> item, const std::string& path, bool crypted, std::function<void(float)>,
+        std::function<void(engine::SceneObject&)> onComplete, std::function<void(const std::string&)> onError) override
+    {
+        loads.push_back(std::to_string(item->id) + " " + path + (crypted ? " crypted" : ""));
+        complete = std::move(onComplete);
+        fail = std::move(onError);
+    }
+    void Destroy() override { ++destroys; }
+    bool isLoaded() const override { return false; }
+
+    std::vector<std::string> loads;
+    int32_t destroys { 0 };
+    std::function<void(engine::SceneObject&)> complete;
+    std::function<void(const std::string&)> fail;
+};
 
 class ContentPlayerTest : public testing::PlayerTestFixture {
 protected:
     void SetUp() override
     {
         PlayerTestFixture::SetUp();
-        for (const char* uri : { "1/flat.png", "2/sphere.png", "3/env.png", "8/odd.png", "9/next.png" })
+        for (const char* uri : { "1/flat.png", "2/sphere.png", "3/env.png", "8/odd.png", "9/next.png", "40/m.obj" })
             CacheFile(uri, 10);
         StartPlayer(Catalogue, Playlists);
         videoFake().setChecksFiles(false);
@@ -158,7 +188,6 @@ TEST_F(ContentPlayerTest, AViewerThatConnectsLaterGetsTheKeptMessagesThenTheCach
 
     OpenPlaylist(10);
     Play(10, 100);
-    RunFrames(3);
     _sent.clear();
     Events::NetMessages::ViewerConnected().Send();
     EXPECT_THAT(_sent, ElementsAre("LoadImage 3/env.png", "LoadImage 1/flat.png", "PlayAudio", "GetCacheSize"));
@@ -207,7 +236,7 @@ TEST_F(ContentPlayerTest, AQuizEntryOnlyHandsTheQuizOnAndLeavesWhatShows)
     ListenToSession();
     OpenPlaylist(10);
     Play(10, 100);
-    RunFrames(3);
+    ASSERT_TRUE(RunUntil([] { return !ContentPlayer::isBusy(); }));
     _sent.clear();
     const int32_t closedBefore = _closed;
     Play(10, 102);
@@ -277,7 +306,8 @@ TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
         SCOPED_TRACE(step.time);
         _sent.clear();
         audioFake().SetTime(step.time);
-        RunFrames(4);
+        // The slide is chosen in the frame's update; its picture then loads off the main thread.
+        RunFrames(2);
         EXPECT_EQ(player().slideshowItemCurIndex(), step.index);
         if (!step.image) {
             EXPECT_TRUE(_sent.empty());
@@ -285,7 +315,7 @@ TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
         }
         ++shown;
         EXPECT_THAT(_sent, ::testing::Contains(step.image));
-        EXPECT_EQ(ImagesLoadedCount(), shown);
+        ASSERT_TRUE(RunUntil([&] { return ImagesLoadedCount() == shown; }));
     }
     // The first slide started the waiting sound track.
     EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
@@ -301,6 +331,86 @@ TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
     Play(20, 204);
     EXPECT_TRUE(player().goVideoError->activeSelf());
     EXPECT_FALSE(player().slideshow());
+}
+
+TEST_F(ContentPlayerTest, AModelGoesToTheModelViewAndItsEnvironmentDoesNotCount)
+{
+    ListenToSession();
+    // Without a model view the entry fails visibly instead of waiting for ever.
+    OpenPlaylist(50);
+    Play(50, 500);
+    EXPECT_EQ(Message::pendingCount(), 1u);
+    EXPECT_FALSE(player().goImageLoading->activeSelf());
+    EXPECT_TRUE(_log.Contains("[ContentPlayer] Model ["));
+
+    auto& view = player().sceneObject().AddComponent<FakeModelView>();
+    player().modelManager = engine::Ref<engine::Component>(view);
+    OpenPlaylist(50);
+    const int32_t destroysBefore = view.destroys;
+    Play(50, 500);
+    EXPECT_EQ(view.destroys, destroysBefore + 1); // closing empties the view first
+    ASSERT_EQ(view.loads.size(), 1u);
+    EXPECT_EQ(view.loads.front(), "40 " + Cache::ContentFilePath("40/m.obj") + " crypted");
+    EXPECT_THAT(_sent, ::testing::Contains("LoadModel"));
+    EXPECT_THAT(_sent, ::testing::Contains("LoadImage 3/env.png"));
+    EXPECT_FALSE(ContentPlayer::isBusy());
+    ASSERT_TRUE(RunUntil([&] { return player().screen360.renderer->enabled(); }));
+    EXPECT_EQ(ImagesLoadedCount(), 0);
+    audioFake().EmitMetadata(5.0);
+    RunFrames(1);
+    view.complete(player().sceneObject());
+    EXPECT_TRUE(player().goPlayerUi->activeSelf());
+    EXPECT_FALSE(player().goImageLoading->activeSelf());
+    EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
+
+    // A model without its key is refused before anything is sent for it.
+    _sent.clear();
+    Play(50, 501);
+    EXPECT_THAT(_sent, ::testing::Not(::testing::Contains("LoadModel")));
+    EXPECT_TRUE(player().goVideoError->activeSelf());
+}
+
+TEST_F(ContentPlayerTest, TheMediaPlayersEventsDriveTheIndicatorsAndTheAdvance)
+{
+    ListenToSession();
+    player().toggleAutoNext->SetOn(/*notify=*/true);
+    OpenPlaylist(50);
+
+    // A video with a sound track: the first frame shows the controls and starts the sound.
+    Play(50, 502);
+    videoFake().EmitMetadata(8.0);
+    audioFake().EmitMetadata(4.0);
+    videoFake().EmitFirstFrame(1600, 800);
+    RunFrames(1);
+    EXPECT_TRUE(player().goPlayerUi->activeSelf());
+    EXPECT_FALSE(player().goImageLoading->activeSelf());
+    EXPECT_FLOAT_EQ(player().screen2D.renderer->transform().localScale().x, 2.0f);
+    EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
+
+    // The bar and seeking follow the sound track, and the viewer hears of the sound's seek.
+    audioFake().SetTime(1.0);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(player().sliderProgress->value(), 0.25f);
+    _sent.clear();
+    player().sliderProgress->setValue(0.5f, engine::Notify::Yes);
+    EXPECT_THAT(_sent, ElementsAre("SeekAudio"));
+    EXPECT_THAT(audioFake().calls().back(), ::testing::StartsWith("Seek(2"));
+
+    // The video ending while the sound track is open does not advance; the sound's end does.
+    _played.clear();
+    videoFake().Finish();
+    RunFrames(1);
+    EXPECT_TRUE(_played.empty());
+    audioFake().Finish();
+    RunFrames(1);
+    EXPECT_THAT(_played, ElementsAre(503));
+
+    // Entry 503 has no sound track: the video's own end advances, and an error shows the indicator.
+    videoFake().EmitMetadata(8.0);
+    videoFake().Fail(engine::MediaErrorCode::DecodeFailed);
+    RunFrames(1);
+    EXPECT_TRUE(player().goVideoError->activeSelf());
+    EXPECT_FALSE(player().goImageLoading->activeSelf());
 }
 
 TEST_F(ContentPlayerTest, AutoNextAdvancesAnImageAfterItsDurationUnlessStopped)
