@@ -60,7 +60,10 @@ engine::Routine EngineAudioPlayerAdapter::LoadRoutine(std::string path, bool aut
     const std::string url = ClipUrl(path);
     // The request is dropped with this frame when the routine is stopped, which cancels it.
     auto request = engine::AudioClipRequest::Get(url, AudioTypeOf(path));
-    co_await engine::WaitFor([request] { return request->isDone(); });
+    // The frame owns the request; the condition only looks at it (a capture that owned a copy would be
+    // released twice by GCC 12's handling of temporaries in a co_await).
+    const engine::AudioClipRequest* pending = request.get();
+    co_await engine::WaitFor([pending] { return pending->isDone(); });
     if (request->error()) {
         Raise(MediaPlayerEventType::Error, *request->error());
         co_return;
