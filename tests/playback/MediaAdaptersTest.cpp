@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,37 @@ TEST_F(MediaAdaptersTest, TheAudioAdapterLoadsAClipPlaysItAndFinishesOnce)
     ASSERT_TRUE(StepUntil([&] { return Has(Type::Error); }));
     EXPECT_THAT(_errors.back(), ::testing::HasSubstr("missing.wav"));
     EXPECT_FALSE(adapter.MediaOpened());
+}
+
+TEST(MediaPlayerEventListenersTest, ListenersAddedFromSeveralThreadsAreAllKept)
+{
+    MediaPlayerEventListeners listeners;
+    std::atomic<int> calls { 0 };
+    constexpr int PerThread = 500;
+    std::vector<std::thread> threads;
+    std::vector<std::vector<MediaPlayerEventListeners::ListenerId>> ids(4);
+    for (size_t index = 0; index < ids.size(); ++index)
+        threads.emplace_back([&, index] {
+            for (int count = 0; count < PerThread; ++count)
+                ids[index].push_back(listeners.Add([&](const MediaPlayerEventData&) { ++calls; }));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    listeners.Raise(MediaPlayerEventData {});
+    EXPECT_EQ(calls.load(), PerThread * 4);
+
+    // Removing from two threads at once leaves exactly the others.
+    threads.clear();
+    for (size_t index = 0; index < 2; ++index)
+        threads.emplace_back([&, index] {
+            for (auto id : ids[index])
+                listeners.Remove(id);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    calls = 0;
+    listeners.Raise(MediaPlayerEventData {});
+    EXPECT_EQ(calls.load(), PerThread * 2);
 }
 
 TEST(EngineAudioPlayerAdapterTest, RequestsLocalPathsAsFileUrlsTypedByTheirExtension)
