@@ -157,8 +157,9 @@ void BuildIndicators(ContentPlayer& player, engine::Transform& root)
     engine::SceneObject& loading
         = Card(root, "Loading", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 460.0f, 130.0f }, Panel);
     Caption(loading.transform(), "Caption", "Загрузка…", 44.0f);
-    engine::SceneObject& error = Card(root, "Video Error", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 180.0f },
-        Vec2 { 760.0f, 130.0f }, Color { 0.62f, 0.16f, 0.16f, 0.92f });
+    // Where the loading indicator was: the two never show together.
+    engine::SceneObject& error = Card(root, "Video Error", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f },
+        Vec2 { 760.0f, 130.0f }, Color { 0.62f, 0.16f, 0.16f, 0.97f });
     Caption(error.transform(), "Caption", "Не удалось воспроизвести", 40.0f);
     player.goImageLoading = engine::Ref<engine::SceneObject>(loading);
     player.goVideoError = engine::Ref<engine::SceneObject>(error);
