@@ -63,8 +63,9 @@ void NativeImage::Load(const std::string& imagePath, const std::optional<std::st
         } catch (...) {
             failure = std::current_exception();
         }
+        // The image goes with the action, so its last owner lets go of it on the main thread.
         ThreadDispatcher::RunOnMainThread(
-            [self, serial, bytes, read, failure, done = std::move(done)]() mutable {
+            [self = std::move(self), serial, bytes, read, failure, done = std::move(done)]() mutable {
                 if (serial != self->_loadSerial)
                     return done(nullptr); // A newer load of this object took over; this one ends empty.
                 if (failure)
