@@ -26,38 +26,38 @@ const char* Name(MediaPlayerEventType type)
 MediaPlayerEventListeners::ListenerId MediaPlayerEventListeners::Add(Listener listener)
 {
     const ListenerId id = _nextId.fetch_add(1);
-    std::shared_ptr<const List> current = _list.load();
-    for (;;) {
-        auto next = std::make_shared<List>(*current);
-        next->emplace_back(id, listener);
-        if (_list.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
-            return id;
-    }
+    std::lock_guard lock(_lock);
+    auto next = std::make_shared<List>(*_list);
+    next->emplace_back(id, std::move(listener));
+    _list = std::move(next);
+    return id;
 }
 
 void MediaPlayerEventListeners::Remove(ListenerId id)
 {
-    std::shared_ptr<const List> current = _list.load();
-    for (;;) {
-        auto next = std::make_shared<List>();
-        for (const auto& entry : *current)
-            if (entry.first != id)
-                next->push_back(entry);
-        if (next->size() == current->size())
-            return;
-        if (_list.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
-            return;
-    }
+    std::lock_guard lock(_lock);
+    auto next = std::make_shared<List>();
+    for (const auto& entry : *_list)
+        if (entry.first != id)
+            next->push_back(entry);
+    _list = std::move(next);
+}
+
+std::shared_ptr<const MediaPlayerEventListeners::List> MediaPlayerEventListeners::Snapshot() const
+{
+    std::lock_guard lock(_lock);
+    return _list;
 }
 
 bool MediaPlayerEventListeners::empty() const
 {
-    return _list.load()->empty();
+    return Snapshot()->empty();
 }
 
 void MediaPlayerEventListeners::Raise(const MediaPlayerEventData& data) const
 {
-    const std::shared_ptr<const List> snapshot = _list.load();
+    // A listener may add or remove listeners: it changes the next raise, not this one.
+    const std::shared_ptr<const List> snapshot = Snapshot();
     for (const auto& entry : *snapshot)
         entry.second(data);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,8 +36,9 @@ public:
     std::optional<std::string> Error;
 };
 
-// The listeners of one player. Adding and removing swap the whole list atomically, so a listener added
-// from another thread is never lost; raising calls a snapshot in the order the listeners were added.
+// The listeners of one player. Adding and removing replace the whole list under a short lock, so a
+// listener added from another thread is never lost; raising calls a snapshot of the list, taken under
+// the lock and called outside it, in the order the listeners were added.
 class MediaPlayerEventListeners {
 public:
     using Listener = std::function<void(const MediaPlayerEventData&)>;
@@ -49,7 +51,10 @@ public:
 
 private:
     using List = std::vector<std::pair<ListenerId, Listener>>;
-    std::atomic<std::shared_ptr<const List>> _list { std::make_shared<const List>() };
+    std::shared_ptr<const List> Snapshot() const;
+
+    mutable std::mutex _lock;
+    std::shared_ptr<const List> _list { std::make_shared<const List>() }; // guarded by _lock
     std::atomic<ListenerId> _nextId { 1 };
 };
 
