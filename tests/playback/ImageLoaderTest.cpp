@@ -4,6 +4,8 @@
 #include "TestImages.h"
 #include "engine/render/RenderEvents.h"
 #include "engine/render/Texture.h"
+#include "ContentCipher.h"
+#include "content/Cryptor.h"
 #include "foundation/Log.h"
 #include "playback/AndroidNativeTextureLoader.h"
 #include "playback/NativeImage.h"
@@ -188,6 +190,36 @@ TEST_F(ImageLoaderTest, FailedNativeLoadsLeaveNoEntryAndSayWhy)
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
         return call.function == "DeleteTexture" && call.arguments == std::vector<int64_t> { 77 };
     }));
+}
+
+// The demo server enciphers pictures as the real one does; with the item's key text both ways of
+// loading decipher them, and without it the stored file does not decode.
+TEST_F(ImageLoaderTest, EncipheredPicturesAreDecipheredWithTheirKeyText)
+{
+    contentserver::MasterKey key {};
+    for (size_t index = 0; index < key.size(); ++index)
+        key[index] = static_cast<uint8_t>(index * 7 + 1);
+    ASSERT_TRUE(Cryptor::SetMasterKey(key));
+    const auto plain = Png(32, 16);
+    const std::string path = Write("secret.png", plain);
+    const std::string meta = contentserver::EncipherImage(path, key);
+    ASSERT_FALSE(meta.empty());
+
+    std::string error;
+    EXPECT_EQ(ImageLoader::Load(path, std::nullopt, error, false), nullptr);
+    const auto texture = ImageLoader::Load(path, meta, error, false);
+    ASSERT_TRUE(texture) << error;
+    EXPECT_EQ(texture->width(), 32);
+
+    _done = false;
+    ImageLoader::LoadNative(path, meta, [this](const ImageLoader::NativeResult& result) {
+        _done = true;
+        _result = result;
+    });
+    ASSERT_TRUE(PumpUntilDone());
+    EXPECT_TRUE(_result.texture);
+    EXPECT_EQ(Fake::lastBytes(), plain);
+    Cryptor::ClearMasterKey();
 }
 
 TEST_F(ImageLoaderTest, ANativeLoadThatNeverFinishesTimesOutAfterTenSecondsOfRealTime)
