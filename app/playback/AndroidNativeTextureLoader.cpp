@@ -6,7 +6,6 @@
 #include "foundation/Log.h"
 #include "native-texture-loader/NativeTextureApi.h"
 
-
 namespace podium {
 
 namespace {

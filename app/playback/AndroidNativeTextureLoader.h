@@ -11,7 +11,7 @@ struct NativeTextureApi;
 namespace engine {
 class Engine;
 class Texture;
-}
+} // namespace engine
 
 namespace podium {
 
@@ -36,8 +36,8 @@ public:
     // One poll step of a request: issues its render event, then reads it. True with a texture when
     // it is done and valid; false without an error while it is not done yet; false with the error
     // when it finished without a usable texture (texPtr keeps a name of size 0 so it can be deleted).
-    static bool TryGetTexture(int32_t requestId, std::shared_ptr<engine::Texture>& texture, intptr_t& texPtr,
-        std::string& error);
+    static bool TryGetTexture(
+        int32_t requestId, std::shared_ptr<engine::Texture>& texture, intptr_t& texPtr, std::string& error);
     static void Cancel(int32_t id);
     // Deletes a GL texture on the render thread.
     static void Delete(int32_t texId);

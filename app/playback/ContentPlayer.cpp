@@ -128,16 +128,17 @@ void ContentPlayer::OnCreate()
     for (StreamMediaPlayerAdapter* player : { videoPlayer.get(), audioPlayer.get() }) {
         if (!player)
             continue;
-        player->AddEventReceived([self = engine::Ref<ContentPlayer>(*this)](const MediaPlayerEventData& data) {
-            if (ContentPlayer* target = self.get())
-                target->OnMediaPlayerEvent(data.Player, data.Type, data.Error);
-        });
+        player->AddEventReceived(
+            [self = engine::Ref<ContentPlayer>(*this)](const MediaPlayerEventData& data) {
+                if (ContentPlayer* target = self.get())
+                    target->OnMediaPlayerEvent(data.Player, data.Type, data.Error);
+            });
         // A change of the picture's size is the streaming player's own event.
-        if (engine::MediaPlayer* engine = player->player())
-            engine->Subscribe(*this, [](const engine::MediaEvent& event) {
+        if (engine::MediaPlayer* streaming = player->player())
+            streaming->Subscribe(*this, [](const engine::MediaEvent& event) {
                 if (event.type == engine::MediaEventType::ResolutionChanged && Log::canDebug)
-                    Log::Debug(
-                        fmt::format("[ContentPlayer] Resolution changed [{0}x{1}]", event.width, event.height));
+                    Log::Debug(fmt::format(
+                        "[ContentPlayer] Resolution changed [{0}x{1}]", event.width, event.height));
             });
     }
     SetShown(goVideoError, false);
@@ -147,7 +148,8 @@ void ContentPlayer::OnCreate()
     if (engine::Slider* slider = sliderProgress.get())
         slider->changed.Subscribe(*this, [this](float value) { OnSeek(value); });
     if (UiEvents* events = screenEvents.get()) {
-        events->onPointerDown.Subscribe(*this, [this](engine::PointerData&) { _screenDownTime = engine::Time::gameTime(); });
+        events->onPointerDown.Subscribe(
+            *this, [this](engine::PointerData&) { _screenDownTime = engine::Time::gameTime(); });
         events->onPointerUp.Subscribe(*this, [this](engine::PointerData&) { OnScreenUp(); });
     }
     if (UiButton* button = buttonPause.get())
@@ -162,8 +164,8 @@ void ContentPlayer::OnCreate()
         [this](const PlaylistPtr& playlist) {
             _playlist = playlist;
             _playlistContent = nullptr;
-            PlayItem(playlist ? playlist->cover() : nullptr, nullptr, playlist ? playlist->environment() : nullptr,
-                true);
+            PlayItem(playlist ? playlist->cover() : nullptr, nullptr,
+                playlist ? playlist->environment() : nullptr, true);
         },
         0);
     Events::Session::StopPlaylist().Listen(
@@ -209,7 +211,8 @@ void ContentPlayer::OnPlayContent(const std::shared_ptr<PlaylistContentItem>& en
     const auto audioItem = entry->audio();
     PlayItem(visual, audioItem, environment, true);
     if (_autoNext && visual && visual->type == ContentType::Image && !audioItem)
-        Invoke(AutoNextTimer, static_cast<float>(Settings::imageContentAutoNextDuration), [this] { AutoNextImage(); });
+        Invoke(AutoNextTimer, static_cast<float>(Settings::imageContentAutoNextDuration),
+            [this] { AutoNextImage(); });
 }
 
 void ContentPlayer::OnStopContent()
@@ -273,7 +276,8 @@ void ContentPlayer::CloseContent(bool sendCloseEvent)
 void ContentPlayer::ClearScreen(ScreenData& screen)
 {
     ++screen.loadGeneration;
-    Send(std::make_shared<NetMessageSystem::ClearScreen>(&screen == &screen2D ? VisualMode::Flat : VisualMode::Sphere));
+    Send(std::make_shared<NetMessageSystem::ClearScreen>(
+        &screen == &screen2D ? VisualMode::Flat : VisualMode::Sphere));
     if (engine::VideoSurface* surface = screen.applyToMesh.get())
         surface->setEnabled(false);
     if (engine::MeshRenderer* renderer = screen.renderer.get())
@@ -286,8 +290,9 @@ void ContentPlayer::ClearScreen(ScreenData& screen)
     screen.loadedImagePath.reset();
 }
 
-void ContentPlayer::PlayItem(const std::shared_ptr<ContentItem>& visual, const std::shared_ptr<ContentItem>& audioItem,
-    const std::shared_ptr<ContentItem>& environment, bool sendCloseEvent)
+void ContentPlayer::PlayItem(const std::shared_ptr<ContentItem>& visual,
+    const std::shared_ptr<ContentItem>& audioItem, const std::shared_ptr<ContentItem>& environment,
+    bool sendCloseEvent)
 {
     CloseContent(sendCloseEvent);
     _environment = environment;
@@ -330,10 +335,11 @@ void ContentPlayer::PrepareItem(const std::shared_ptr<ContentItem>& visual,
         return;
     }
     if (Log::canInfo)
-        Log::Info(fmt::format("[ContentPlayer] Play. Visual: id [{0}], type [{1}], name [{2}], visualMode [{3}], "
-                              "stereoMode [{4}]",
-            visual->id, EnumText(visual->type), NameOf(*visual), EnumText(visual->visualMode()),
-            EnumText(visual->stereoMode())));
+        Log::Info(
+            fmt::format("[ContentPlayer] Play. Visual: id [{0}], type [{1}], name [{2}], visualMode [{3}], "
+                        "stereoMode [{4}]",
+                visual->id, EnumText(visual->type), NameOf(*visual), EnumText(visual->visualMode()),
+                EnumText(visual->stereoMode())));
     SetShown(goImageLoading, true);
 
     if (visual->type == ContentType::Slideshow) {
@@ -386,7 +392,8 @@ void ContentPlayer::PlaySlideshow(const ContentItem& visual)
     SetMeta(*player, track->audio()->meta);
     _playAudioCur = std::make_shared<NetMessageSystem::PlayAudio>(*track);
     Send(_playAudioCur);
-    player->Open(GetMediaPlayUrl(track->audio()->Files(), track->audio()->playFile().uri), /*autoPlay=*/false);
+    player->Open(
+        GetMediaPlayUrl(track->audio()->Files(), track->audio()->playFile().uri), /*autoPlay=*/false);
     _slideshow = true;
 }
 
@@ -407,7 +414,8 @@ void ContentPlayer::PlayVideo(const std::shared_ptr<ContentItem>& visual, Screen
     SetVideoStereoMode(stereo);
     SetScreenStereoMode(screen, stereo, Media::Video);
     SetMeta(*player, data->meta);
-    _playVideoCur = std::make_shared<NetMessageSystem::PlayVideo>(*visual, VideoQuality::High, /*autoPlay=*/true);
+    _playVideoCur
+        = std::make_shared<NetMessageSystem::PlayVideo>(*visual, VideoQuality::High, /*autoPlay=*/true);
     Send(_playVideoCur);
     const VideoStream* stream = data->platformVideoStream();
     if (!stream)
@@ -561,7 +569,8 @@ void ContentPlayer::OnImageLoaded(
     }
     if (&screen == &screen2D) {
         const float height = static_cast<float>(texture->height());
-        const float aspect = stereo == StereoMode::Mono ? (height > 0 ? texture->width() / height : 1.0f) : 2.0f;
+        const float aspect
+            = stereo == StereoMode::Mono ? (height > 0 ? texture->width() / height : 1.0f) : 2.0f;
         FitFlatScreen(aspect);
     }
     if (!sendEvents)
@@ -626,7 +635,8 @@ void ContentPlayer::HandOverModel(const std::shared_ptr<ContentItem>& item, cons
                 return;
             SetShown(player->goImageLoading, false);
             SetShown(player->goPlayerUi, true);
-            if (IMediaPlayer* audioOut = player->audio(); audioOut && audioOut->MediaOpened() && !audioOut->IsPlaying())
+            if (IMediaPlayer* audioOut = player->audio();
+                audioOut && audioOut->MediaOpened() && !audioOut->IsPlaying())
                 audioOut->Play();
         },
         [self, generation](const std::string& error) {

@@ -19,7 +19,7 @@ class SceneObject;
 class Slider;
 class Texture;
 class VideoSurface;
-}
+} // namespace engine
 
 namespace podium {
 
@@ -40,7 +40,7 @@ class LoadImage;
 class LoadModel;
 class PlayAudio;
 class PlayVideo;
-}
+} // namespace NetMessageSystem
 
 // The presenter's player of every kind of content. It follows the session channels, plays an entry's
 // visual and audio items (and a playlist's cover, pause and environment pictures) on the flat screen or
@@ -98,7 +98,8 @@ public:
     // The player the progress bar and seeking follow: the audio player while it has media (none until
     // that media can play), else the video player when it can play.
     IMediaPlayer* GetMainPlayer() const;
-    void OnMediaPlayerEvent(IMediaPlayer* player, MediaPlayerEventType type, const std::optional<std::string>& error);
+    void OnMediaPlayerEvent(
+        IMediaPlayer* player, MediaPlayerEventType type, const std::optional<std::string>& error);
 
     // State, read by the screens and tests.
     int32_t loadingImageCount() const { return _loadingImageCount; }
@@ -131,7 +132,8 @@ private:
     void FailPlay(const std::string& reason);
 
     void ClearScreen(ScreenData& screen);
-    void LoadImage(const std::shared_ptr<ContentItem>& item, ScreenData& screen, StereoMode stereo, bool sendEvents);
+    void LoadImage(
+        const std::shared_ptr<ContentItem>& item, ScreenData& screen, StereoMode stereo, bool sendEvents);
     void LoadImagePath(const std::string& path, const std::optional<std::string>& meta, ScreenData& screen,
         StereoMode stereo, bool sendEvents);
     void OnImageLoaded(const std::shared_ptr<engine::Texture>& texture, ScreenData& screen, StereoMode stereo,

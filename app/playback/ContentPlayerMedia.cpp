@@ -1,7 +1,5 @@
 // The content player while content plays: the progress bar and seeking, pause and resume, the tap on
 // the screen, the media players' events, the slides of a slideshow and the advance to the next entry.
-#include "playback/ContentPlayer.h"
-
 #include "content/Cache.h"
 #include "content/ContentDataImage.h"
 #include "content/ContentDataSlideshow.h"
@@ -14,6 +12,7 @@
 #include "foundation/Events.h"
 #include "foundation/Log.h"
 #include "link/NetMessageSystem.h"
+#include "playback/ContentPlayer.h"
 #include "playback/StreamMediaPlayerAdapter.h"
 #include "toolkit/UiButton.h"
 
@@ -96,7 +95,8 @@ void ContentPlayer::UpdateSlides()
         return;
     }
     if (Log::canDebug)
-        Log::Debug("[ContentPlayer] Loading slideshow image [" + Cache::ContentFilePath(item->image()->file.uri) + "]");
+        Log::Debug("[ContentPlayer] Loading slideshow image ["
+            + Cache::ContentFilePath(item->image()->file.uri) + "]");
     ClearScreen(screen360);
     ClearScreen(screen2D);
     SetShown(goImageLoading, true);
@@ -152,14 +152,15 @@ void ContentPlayer::OnMediaPlayerEvent(
     switch (type) {
     case MediaPlayerEventType::FirstFrameReady: {
         if (Log::canDebug && player)
-            Log::Debug(fmt::format(
-                "[ContentPlayer] First frame ready [{0} x {1}]", player->GetVideoWidth(), player->GetVideoHeight()));
+            Log::Debug(fmt::format("[ContentPlayer] First frame ready [{0} x {1}]", player->GetVideoWidth(),
+                player->GetVideoHeight()));
         if (!fromVideo)
             return;
         SetShown(goPlayerUi, true);
         SetShown(goImageLoading, false);
         const int32_t height = player->GetVideoHeight();
-        FitFlatScreen(height > 0 ? static_cast<float>(player->GetVideoWidth()) / static_cast<float>(height) : 1.0f);
+        FitFlatScreen(
+            height > 0 ? static_cast<float>(player->GetVideoWidth()) / static_cast<float>(height) : 1.0f);
         StartAudioIfOpen();
         return;
     }

@@ -9,7 +9,7 @@ namespace engine {
 class Image;
 class SceneObject;
 class Text;
-}
+} // namespace engine
 
 namespace podium {
 

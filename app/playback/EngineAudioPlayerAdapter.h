@@ -11,7 +11,7 @@ enum class AudioType : int32_t;
 class AudioClip;
 class AudioSource;
 class Routine;
-}
+} // namespace engine
 
 namespace podium {
 
@@ -26,7 +26,10 @@ public:
 
     engine::Ref<engine::AudioSource> audioSource;
 
-    ListenerId AddEventReceived(Listener listener) override { return _eventReceived.Add(std::move(listener)); }
+    ListenerId AddEventReceived(Listener listener) override
+    {
+        return _eventReceived.Add(std::move(listener));
+    }
     void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override { return _opened; }
     float AudioVolume() const override;

@@ -7,7 +7,7 @@
 namespace engine {
 class AudioSource;
 class VideoPlayer;
-}
+} // namespace engine
 
 namespace podium {
 
@@ -23,7 +23,10 @@ public:
     engine::Ref<engine::VideoPlayer> videoPlayer;
     engine::Ref<engine::AudioSource> audioSource;
 
-    ListenerId AddEventReceived(Listener listener) override { return _eventReceived.Add(std::move(listener)); }
+    ListenerId AddEventReceived(Listener listener) override
+    {
+        return _eventReceived.Add(std::move(listener));
+    }
     void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override;
     float AudioVolume() const override;

@@ -22,7 +22,8 @@ engine::TextureFormat FormatOf(const std::string& path)
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg" ? engine::TextureFormat::RGB8 : engine::TextureFormat::RGBA8;
+    return extension == ".jpg" || extension == ".jpeg" ? engine::TextureFormat::RGB8
+                                                       : engine::TextureFormat::RGBA8;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
@@ -62,7 +63,8 @@ std::shared_ptr<engine::Texture> ImageLoader::Load(
             auto texture = Load(path, keyMeta, nullptr);
             _references[path] = Reference { texture, 1 };
             if (Log::canTrace)
-                Log::Trace("[ImageLoader] Image [" + GetFileName(path) + "] loaded from Source [" + path + "]");
+                Log::Trace(
+                    "[ImageLoader] Image [" + GetFileName(path) + "] loaded from Source [" + path + "]");
             return texture;
         } catch (const std::exception& failure) {
             if (Log::canError)
@@ -88,8 +90,8 @@ std::shared_ptr<engine::Texture> ImageLoader::Load(
     }
     ++reference.count;
     if (Log::canTrace)
-        Log::Trace(fmt::format("[ImageLoader] Image [{0}] loaded from Memory, references [{1}]", GetFileName(path),
-            reference.count));
+        Log::Trace(fmt::format("[ImageLoader] Image [{0}] loaded from Memory, references [{1}]",
+            GetFileName(path), reference.count));
     return reference.texture;
 }
 
@@ -106,7 +108,8 @@ std::shared_ptr<engine::Texture> ImageLoader::Load(const std::string& path,
         bytes = std::move(*decrypted);
     }
     const bool fresh = textureToReplace == nullptr;
-    auto texture = fresh ? engine::Texture::Create(2, 2, FormatOf(path), engine::Mipmaps::Yes) : textureToReplace;
+    auto texture
+        = fresh ? engine::Texture::Create(2, 2, FormatOf(path), engine::Mipmaps::Yes) : textureToReplace;
     if (texture->Decode(bytes))
         return texture;
     if (fresh)
@@ -124,8 +127,8 @@ void ImageLoader::Dispose(const std::string& path)
     Reference& reference = found->second;
     --reference.count;
     if (Log::canTrace)
-        Log::Trace(fmt::format("[ImageLoader] Image [{0}] reference disposed, references [{1}]", GetFileName(path),
-            reference.count));
+        Log::Trace(fmt::format("[ImageLoader] Image [{0}] reference disposed, references [{1}]",
+            GetFileName(path), reference.count));
     if (reference.count > 0)
         return;
     reference.texture->Release();
@@ -134,7 +137,8 @@ void ImageLoader::Dispose(const std::string& path)
         Log::Trace("[ImageLoader] Image [" + GetFileName(path) + "] texture released");
 }
 
-void ImageLoader::LoadNative(const std::string& path, const std::optional<std::string>& keyMeta, NativeDone done)
+void ImageLoader::LoadNative(
+    const std::string& path, const std::optional<std::string>& keyMeta, NativeDone done)
 {
     if (path.empty())
         return done(NativeResult {});
@@ -158,14 +162,16 @@ void ImageLoader::LoadNative(const std::string& path, const std::optional<std::s
                 Log::Error(fmt::format("[ImageLoader] Native Image loading error [{0}] [{1}] [{2}]",
                     GetFileName(path), image->requestId(), *error));
             // A newer load of the path owns the entry now: leave it alone.
-            if (auto found = _referencesNative.find(path); found != _referencesNative.end() && found->second == image)
+            if (auto found = _referencesNative.find(path);
+                found != _referencesNative.end() && found->second == image)
                 DisposeNative(path);
             else
                 image->Dispose();
             return done(NativeResult { nullptr, error });
         }
         if (Log::canTrace)
-            Log::Trace("[ImageLoader] Native Image [" + GetFileName(path) + "] loaded from Source [" + path + "]");
+            Log::Trace(
+                "[ImageLoader] Native Image [" + GetFileName(path) + "] loaded from Source [" + path + "]");
         done(NativeResult { image->texture, std::nullopt });
     });
 }
@@ -182,8 +188,8 @@ void ImageLoader::DisposeNative(const std::string& path)
     }
     std::shared_ptr<NativeImage> image = found->second;
     if (Log::canTrace)
-        Log::Trace(fmt::format(
-            "[ImageLoader] Native Image [{0}] [{1}] texture released", GetFileName(path), image->texturePtr()));
+        Log::Trace(fmt::format("[ImageLoader] Native Image [{0}] [{1}] texture released", GetFileName(path),
+            image->texturePtr()));
     _referencesNative.erase(found);
     image->Dispose();
 }

@@ -37,14 +37,15 @@ public:
     static std::shared_ptr<engine::Texture> Load(
         const std::string& path, const std::optional<std::string>& keyMeta, std::string& error, bool replace);
     // One decode into textureToReplace (a new 2 x 2 texture when null); throws on failure.
-    static std::shared_ptr<engine::Texture> Load(const std::string& path, const std::optional<std::string>& keyMeta,
-        std::shared_ptr<engine::Texture> textureToReplace);
+    static std::shared_ptr<engine::Texture> Load(const std::string& path,
+        const std::optional<std::string>& keyMeta, std::shared_ptr<engine::Texture> textureToReplace);
     // Gives back one count; the texture goes with the last.
     static void Dispose(const std::string& path);
 
     // The native load; done runs on the main thread (at once for an empty path). A previous native
     // image of the path is disposed first.
-    static void LoadNative(const std::string& path, const std::optional<std::string>& keyMeta, NativeDone done);
+    static void LoadNative(
+        const std::string& path, const std::optional<std::string>& keyMeta, NativeDone done);
     static void DisposeNative(const std::string& path);
 
     // The file name part of a path, for log lines.

@@ -9,8 +9,8 @@
 #include "foundation/ThreadDispatcher.h"
 #include "playback/AndroidNativeTextureLoader.h"
 
-#include <fmt/format.h>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -106,7 +106,8 @@ void NativeImage::WaitForTexture(std::function<void()> done)
     }
     // The routine holds the image alive until the wait is over.
     struct Poller {
-        static engine::Routine Run(std::shared_ptr<NativeImage> image, std::function<void()> done, double start)
+        static engine::Routine Run(
+            std::shared_ptr<NativeImage> image, std::function<void()> done, double start)
         {
             for (;;) {
                 co_await engine::WaitFrames(1);

@@ -10,7 +10,7 @@
 namespace engine {
 class MediaPlayer;
 class VideoSurface;
-}
+} // namespace engine
 
 namespace podium {
 
@@ -29,7 +29,10 @@ public:
     engine::MediaPlayer* player() const { return _player.get(); }
     std::vector<engine::Ref<engine::VideoSurface>> applyToMeshes;
 
-    ListenerId AddEventReceived(Listener listener) override { return _eventReceived.Add(std::move(listener)); }
+    ListenerId AddEventReceived(Listener listener) override
+    {
+        return _eventReceived.Add(std::move(listener));
+    }
     void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override;
     float AudioVolume() const override;

@@ -92,8 +92,8 @@ StreamMediaPlayerAdapter& BuildMediaPlayer(engine::Scene& scene, const std::stri
     return adapter;
 }
 
-engine::SceneObject& Card(engine::Transform& parent, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
-    const Color& color)
+engine::SceneObject& Card(engine::Transform& parent, const std::string& name, Vec2 anchor, Vec2 offset,
+    Vec2 size, const Color& color)
 {
     engine::Image& card = engine::Factory::CreateImage(parent, name, size);
     Place(card.sceneObject(), anchor, offset, size);
@@ -135,13 +135,14 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
     progressRect.setPivot(Vec2 { 0.5f, 1.0f });
     progressRect.setAnchoredPosition(Vec2 { 0.0f, -24.0f });
     progressRect.setSizeDelta(Vec2 { -80.0f, 60.0f });
-    engine::Slider& slider = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 900.0f, 40.0f });
+    engine::Slider& slider
+        = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 900.0f, 40.0f });
     Fill(slider.sceneObject(), 10.0f);
 
-    UiButton& pause = UiParts::Button(
-        bar.transform(), "Pause", "Пауза", Vec2 { -160.0f, 80.0f }, Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
-    UiButton& unpause = UiParts::Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -160.0f, 80.0f }, Accent,
+    UiButton& pause = UiParts::Button(bar.transform(), "Pause", "Пауза", Vec2 { -160.0f, 80.0f }, Accent,
         Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
+    UiButton& unpause = UiParts::Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -160.0f, 80.0f },
+        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
     UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам", Vec2 { -180.0f, -50.0f });
 
     player.goPlayerUi = engine::Ref<engine::SceneObject>(bar);
@@ -177,8 +178,8 @@ ContentTransferDialog& BuildTransferDialog(engine::Transform& root)
     title.setColor(Color::White());
     title.setAlignment(engine::Alignment::MiddleCenter);
 
-    engine::SceneObject& track
-        = Card(card.transform(), "Bar", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 700.0f, 36.0f }, Muted);
+    engine::SceneObject& track = Card(
+        card.transform(), "Bar", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 700.0f, 36.0f }, Muted);
     engine::Image& fill = engine::Factory::CreateImage(track.transform(), "Fill", Vec2 { 700.0f, 36.0f });
     Fill(fill.sceneObject());
     fill.setColor(Accent);
@@ -229,7 +230,8 @@ ContentPlayer& PlayerView::Build(engine::Scene& scene, engine::Transform& uiRoot
     player.videoPlayer = engine::Ref<StreamMediaPlayerAdapter>(video);
     player.audioPlayer = engine::Ref<StreamMediaPlayerAdapter>(audio);
     player.cameraScreens = engine::Ref<engine::Camera>(camera);
-    player.screen360 = BuildScreen(scene, "Screen 360", engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut), video);
+    player.screen360
+        = BuildScreen(scene, "Screen 360", engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut), video);
     player.screen360.renderer->transform().setLocalScale(Vec3 { 50.0f, 50.0f, 50.0f });
     player.screen2D = BuildScreen(scene, "Screen 2D", engine::Mesh::Quad(), video);
 

@@ -5,7 +5,7 @@
 namespace engine {
 class Scene;
 class Transform;
-}
+} // namespace engine
 
 namespace podium {
 

@@ -24,9 +24,8 @@
 #include "playback/ContentPlayer.h"
 #include "scene/PlayerView.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>

@@ -1,12 +1,11 @@
 // The player fetches pictures that are not in the cache from the real content server on 127.0.0.1, with
 // its download dialog, and a failed fetch never leaves it busy.
-#include "playback/ContentPlayer.h"
-
 #include "CatalogueServer.h"
 #include "PlayerTestFixture.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "playback/ContentPlayer.h"
 #include "playback/ContentTransferDialog.h"
 
 #include <gmock/gmock.h>
@@ -25,8 +24,8 @@ protected:
         const auto folder = _dir.path() / "server";
         std::filesystem::create_directories(folder / "api");
         std::filesystem::create_directories(folder / "content" / "1");
-        for (const char* name : { "content.json", "playlists.json", "playlists-preview.json", "playlists-all.json",
-                 "tags.json", "accounts.json" })
+        for (const char* name : { "content.json", "playlists.json", "playlists-preview.json",
+                 "playlists-all.json", "tags.json", "accounts.json" })
             std::ofstream(folder / "api" / name) << "[]";
         for (const char* name : { "params.json", "billing.json" })
             std::ofstream(folder / "api" / name) << "{}";

@@ -8,10 +8,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
-#include "playback/IModelView.h"
 #include "engine/ui/Text.h"
 #include "foundation/Settings.h"
 #include "playback/ContentTransferDialog.h"
+#include "playback/IModelView.h"
 #include "toolkit/UiEvents.h"
 #include "toolkit/UiToggle.h"
 
@@ -21,17 +21,18 @@
 namespace podium {
 namespace {
 
+using testing::AudioItem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::AudioItem;
 using testing::ImageItem;
 using testing::TestHandler;
 
 // The catalogue of most cases: a flat image (1), a sphere image (2), an environment (3), an audio item
 // (4), a video with a low and a high stream (5), a quiz (6), a video without streams (7), a flat image
 // of an unknown stereo mode (8), a second flat image (9). Playlist 10 uses the environment for content.
-const std::string Catalogue = "[" + ImageItem(1, "1/flat.png", 10) + "," + ImageItem(2, "2/sphere.png", 10, "Sphere")
-    + "," + ImageItem(3, "3/env.png", 10, "Sphere") + "," + AudioItem(4, "4/a.mp3", 20)
+const std::string Catalogue = "[" + ImageItem(1, "1/flat.png", 10) + ","
+    + ImageItem(2, "2/sphere.png", 10, "Sphere") + "," + ImageItem(3, "3/env.png", 10, "Sphere") + ","
+    + AudioItem(4, "4/a.mp3", 20)
     + R"(,{"id":5,"type":"Video","data":{"video":{"visual_mode":"Flat","stereo_mode":"Mono","streams":[)"
       R"({"quality":"Low","files":[{"uri":"5/low.mp4","size":30}]},)"
       R"({"quality":"High","files":[{"uri":"5/high.mp4","size":40},{"uri":"5/high.srt","size":5}]}]}}})"
@@ -43,34 +44,37 @@ const std::string Catalogue = "[" + ImageItem(1, "1/flat.png", 10) + "," + Image
     + R"(,{"id":31,"type":"Slideshow","data":{"slideshow":{"audio_id":4,"items":[{"id":2,"show_time":3}]}}})"
     + R"(,{"id":40,"type":"Model","data":{"model":{"meta":"key","file":{"uri":"40/m.obj","size":10}}}})"
     + R"(,{"id":41,"type":"Model","data":{"model":{"file":{"uri":"40/m.obj","size":10}}}})"
-    + R"(,{"id":32,"type":"Slideshow","data":{"slideshow":{"audio_id":0,"items":[{"id":2,"show_time":0}]}}})" + "]";
+    + R"(,{"id":32,"type":"Slideshow","data":{"slideshow":{"audio_id":0,"items":[{"id":2,"show_time":0}]}}})"
+    + "]";
 
-const std::string Playlists = R"([{"id":10,"environment_id":3,"use_environment_for_content":true,"content":[)"
-                              R"({"id":100,"playlist_id":10,"visual_id":1,"audio_id":4,"sort_order":1},)"
-                              R"({"id":101,"playlist_id":10,"visual_id":5,"sort_order":2},)"
-                              R"({"id":102,"playlist_id":10,"visual_id":6,"sort_order":3},)"
-                              R"({"id":103,"playlist_id":10,"visual_id":7,"sort_order":4},)"
-                              R"({"id":104,"playlist_id":10,"visual_id":8,"sort_order":5}]},)"
-                              R"({"id":20,"content":[)"
-                              R"({"id":200,"playlist_id":20,"visual_id":1,"sort_order":1},)"
-                              R"({"id":201,"playlist_id":20,"visual_id":9,"sort_order":2},)"
-                              R"({"id":202,"playlist_id":20,"visual_id":30,"audio_id":4,"sort_order":3},)"
-                              R"({"id":203,"playlist_id":20,"visual_id":31,"sort_order":4},)"
-                              R"({"id":204,"playlist_id":20,"visual_id":32,"sort_order":5}]},)"
-                              R"({"id":40,"content":[{"id":400,"playlist_id":40,"visual_id":9,"sort_order":1}]},)"
-                              R"({"id":50,"environment_id":3,"use_environment_for_content":true,"content":[)"
-                              R"({"id":500,"playlist_id":50,"visual_id":40,"audio_id":4,"sort_order":1},)"
-                              R"({"id":501,"playlist_id":50,"visual_id":41,"sort_order":2},)"
-                              R"({"id":502,"playlist_id":50,"visual_id":5,"audio_id":4,"sort_order":3},)"
-                              R"({"id":503,"playlist_id":50,"visual_id":5,"sort_order":4}]}])";
+const std::string Playlists
+    = R"([{"id":10,"environment_id":3,"use_environment_for_content":true,"content":[)"
+      R"({"id":100,"playlist_id":10,"visual_id":1,"audio_id":4,"sort_order":1},)"
+      R"({"id":101,"playlist_id":10,"visual_id":5,"sort_order":2},)"
+      R"({"id":102,"playlist_id":10,"visual_id":6,"sort_order":3},)"
+      R"({"id":103,"playlist_id":10,"visual_id":7,"sort_order":4},)"
+      R"({"id":104,"playlist_id":10,"visual_id":8,"sort_order":5}]},)"
+      R"({"id":20,"content":[)"
+      R"({"id":200,"playlist_id":20,"visual_id":1,"sort_order":1},)"
+      R"({"id":201,"playlist_id":20,"visual_id":9,"sort_order":2},)"
+      R"({"id":202,"playlist_id":20,"visual_id":30,"audio_id":4,"sort_order":3},)"
+      R"({"id":203,"playlist_id":20,"visual_id":31,"sort_order":4},)"
+      R"({"id":204,"playlist_id":20,"visual_id":32,"sort_order":5}]},)"
+      R"({"id":40,"content":[{"id":400,"playlist_id":40,"visual_id":9,"sort_order":1}]},)"
+      R"({"id":50,"environment_id":3,"use_environment_for_content":true,"content":[)"
+      R"({"id":500,"playlist_id":50,"visual_id":40,"audio_id":4,"sort_order":1},)"
+      R"({"id":501,"playlist_id":50,"visual_id":41,"sort_order":2},)"
+      R"({"id":502,"playlist_id":50,"visual_id":5,"audio_id":4,"sort_order":3},)"
+      R"({"id":503,"playlist_id":50,"visual_id":5,"sort_order":4}]}])";
 
 // A model view that records its loads and finishes them when told.
 class FakeModelView
     : public engine::Component
     , public IModelView {
 public:
-    void Load(std::shared_ptr<ContentItem> item, const std::string& path, bool crypted, std::function<void(float)>,
-        std::function<void(engine::SceneObject&)> onComplete, std::function<void(const std::string&)> onError) override
+    void Load(std::shared_ptr<ContentItem> item, const std::string& path, bool crypted,
+        std::function<void(float)>, std::function<void(engine::SceneObject&)> onComplete,
+        std::function<void(const std::string&)> onError) override
     {
         loads.push_back(std::to_string(item->id) + " " + path + (crypted ? " crypted" : ""));
         complete = std::move(onComplete);
@@ -90,7 +94,8 @@ protected:
     void SetUp() override
     {
         PlayerTestFixture::SetUp();
-        for (const char* uri : { "1/flat.png", "2/sphere.png", "3/env.png", "8/odd.png", "9/next.png", "40/m.obj" })
+        for (const char* uri :
+            { "1/flat.png", "2/sphere.png", "3/env.png", "8/odd.png", "9/next.png", "40/m.obj" })
             CacheFile(uri, 10);
         StartPlayer(Catalogue, Playlists);
         videoFake().setChecksFiles(false);
@@ -102,19 +107,21 @@ protected:
         Events::Session::LoadPlaylist().Send(PlaylistDB::FindPlaylist(id));
         _sent.clear();
     }
-    void Play(int32_t playlistId, int32_t entryId) { Events::Session::PlayContent().Send(Entry(playlistId, entryId)); }
+    void Play(int32_t playlistId, int32_t entryId)
+    {
+        Events::Session::PlayContent().Send(Entry(playlistId, entryId));
+    }
     int32_t ImagesLoadedCount() const { return _imagesLoaded; }
 
     void ListenToSession()
     {
         Events::Session::ImagesLoaded().Listen(_session, [this] { ++_imagesLoaded; });
         Events::Session::ContentClosed().Listen(_session, [this] { ++_closed; });
-        Events::Session::PlayContent().Listen(_session, [this](const PlaylistContentItemPtr& entry) {
-            _played.push_back(entry ? entry->id : 0);
-        });
+        Events::Session::PlayContent().Listen(_session,
+            [this](const PlaylistContentItemPtr& entry) { _played.push_back(entry ? entry->id : 0); });
         Events::Session::StopContent().Listen(_session, [this] { _played.push_back(-1); });
-        Events::Quiz::Play().Listen(
-            _session, [this](const PlaylistPtr&, const ContentItemPtr& item) { _quizzes.push_back(item->id); });
+        Events::Quiz::Play().Listen(_session,
+            [this](const PlaylistPtr&, const ContentItemPtr& item) { _quizzes.push_back(item->id); });
     }
 
     void TearDown() override
@@ -190,7 +197,8 @@ TEST_F(ContentPlayerTest, AViewerThatConnectsLaterGetsTheKeptMessagesThenTheCach
     Play(10, 100);
     _sent.clear();
     Events::NetMessages::ViewerConnected().Send();
-    EXPECT_THAT(_sent, ElementsAre("LoadImage 3/env.png", "LoadImage 1/flat.png", "PlayAudio", "GetCacheSize"));
+    EXPECT_THAT(
+        _sent, ElementsAre("LoadImage 3/env.png", "LoadImage 1/flat.png", "PlayAudio", "GetCacheSize"));
 }
 
 TEST_F(ContentPlayerTest, TheDevicePlaysItsQualityWhileTheViewerIsToldTheLastStream)
@@ -209,7 +217,8 @@ TEST_F(ContentPlayerTest, TheDevicePlaysItsQualityWhileTheViewerIsToldTheLastStr
     const Case cases[] = {
         { "low, streamed", VideoQuality::Low, false, ContentServer::ContentUrl("5/low.mp4") },
         { "low, cached", VideoQuality::Low, true, Cache::ContentFilePath("5/low.mp4") },
-        { "high, cached except its subtitles", VideoQuality::High, true, ContentServer::ContentUrl("5/high.mp4") },
+        { "high, cached except its subtitles", VideoQuality::High, true,
+            ContentServer::ContentUrl("5/high.mp4") },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

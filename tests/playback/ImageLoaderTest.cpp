@@ -1,11 +1,11 @@
 #include "playback/ImageLoader.h"
 
+#include "ContentCipher.h"
 #include "PlayerTestFixture.h"
 #include "TestImages.h"
+#include "content/Cryptor.h"
 #include "engine/render/RenderEvents.h"
 #include "engine/render/Texture.h"
-#include "ContentCipher.h"
-#include "content/Cryptor.h"
 #include "foundation/Log.h"
 #include "playback/AndroidNativeTextureLoader.h"
 #include "playback/NativeImage.h"
@@ -20,12 +20,14 @@ using Fake = ntl::testing::FakeNativeTextures;
 
 std::vector<uint8_t> Png(int32_t width, int32_t height)
 {
-    return ntl::testing::EncodePng(width, height, 4, std::vector<uint8_t>(static_cast<size_t>(width * height * 4), 90));
+    return ntl::testing::EncodePng(
+        width, height, 4, std::vector<uint8_t>(static_cast<size_t>(width * height * 4), 90));
 }
 
 std::vector<uint8_t> Jpeg(int32_t width, int32_t height)
 {
-    return ntl::testing::EncodeJpeg(width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 3), 90));
+    return ntl::testing::EncodeJpeg(
+        width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 3), 90));
 }
 
 class ImageLoaderTest : public testing::StoreTestFixture {
@@ -50,8 +52,8 @@ protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const auto path = _images / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
@@ -64,7 +66,10 @@ protected:
             _result = result;
         });
     }
-    bool PumpUntilDone() { return Pump([this] { return _done; }); }
+    bool PumpUntilDone()
+    {
+        return Pump([this] { return _done; });
+    }
     engine::FakeClock& clock() { return dynamic_cast<engine::FakeClock&>(_engine->clock()); }
 
     std::filesystem::path _images;
@@ -143,7 +148,8 @@ TEST_F(ImageLoaderTest, ANativeLoadEnqueuesTheBytesAndWrapsTheFinishedTexture)
     EXPECT_TRUE(_result.texture->mipmaps());
     EXPECT_EQ(Fake::lastBytes(), bytes);
     const auto enqueue = Fake::calls();
-    const auto call = std::find_if(enqueue.begin(), enqueue.end(), [](const auto& c) { return c.function == "EnqueueBytes"; });
+    const auto call = std::find_if(
+        enqueue.begin(), enqueue.end(), [](const auto& c) { return c.function == "EnqueueBytes"; });
     ASSERT_NE(call, enqueue.end());
     EXPECT_THAT(call->arguments, ::testing::ElementsAre(static_cast<int64_t>(bytes.size()), 4096, 1));
     // The finished request is freed once its texture is ours.

@@ -1,12 +1,7 @@
 // The three media adapters over the real FFmpeg player, on the demo server's generated media (SDL's
 // dummy audio driver: the players keep time by the clock).
-#include "playback/EngineAudioPlayerAdapter.h"
-#include "playback/EngineVideoPlayerAdapter.h"
-#include "playback/StreamMediaPlayerAdapter.h"
-
 #include "EngineFixture.h"
 #include "SampleMedia.h"
-#include "support/TempDir.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/core/SceneObject.h"
 #include "engine/media/AudioClip.h"
@@ -14,6 +9,10 @@
 #include "engine/media/Media.h"
 #include "engine/media/MediaPlayer.h"
 #include "engine/media/VideoPlayer.h"
+#include "playback/EngineAudioPlayerAdapter.h"
+#include "playback/EngineVideoPlayerAdapter.h"
+#include "playback/StreamMediaPlayerAdapter.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,7 +53,9 @@ protected:
     {
         EngineFixture::SetUp();
         engine::ffmpeg::InstallMediaBackend();
-        Load([this](engine::Scene& scene) { _object = engine::Ref<engine::SceneObject>(scene.CreateObject("Media")); });
+        Load([this](engine::Scene& scene) {
+            _object = engine::Ref<engine::SceneObject>(scene.CreateObject("Media"));
+        });
     }
     static std::string MediaPath(const char* name) { return (_media->path() / name).string(); }
 
@@ -95,7 +96,8 @@ TEST_F(MediaAdaptersTest, TheStreamAdapterReportsTheClipFromItsMetadataToItsEnd)
     Record(adapter);
     ASSERT_TRUE(adapter.Open(MediaPath("clip.mp4"), /*autoPlay=*/true));
     ASSERT_TRUE(StepUntil([&] { return Has(Type::Finished); }));
-    EXPECT_THAT(_types, ElementsAre(Type::MetadataReady, Type::Started, Type::FirstFrameReady, Type::Finished));
+    EXPECT_THAT(
+        _types, ElementsAre(Type::MetadataReady, Type::Started, Type::FirstFrameReady, Type::Finished));
     EXPECT_TRUE(_fromItself);
     // The code's name comes with every event.
     EXPECT_THAT(_errors, ::testing::Each(std::string("None")));
@@ -122,7 +124,8 @@ TEST_F(MediaAdaptersTest, TheStreamAdapterTurnsStereoModesIntoHintsAndRefusesAnU
         engine::StereoPacking hint;
     };
     const Case cases[] = { { StereoMode::TB, engine::StereoPacking::TopBottom },
-        { StereoMode::LR, engine::StereoPacking::LeftRight }, { StereoMode::Mono, engine::StereoPacking::None },
+        { StereoMode::LR, engine::StereoPacking::LeftRight },
+        { StereoMode::Mono, engine::StereoPacking::None },
         { StereoMode::NONE, engine::StereoPacking::None } };
     for (const auto& test : cases) {
         adapter.SetStereoMode(test.mode);
@@ -242,8 +245,8 @@ TEST_F(MediaAdaptersTest, TheVideoAdapterReportsPreparedStartedPauseAndEnd)
     ASSERT_TRUE(StepUntil([&] { return Has(Type::Started); }));
     adapter.Pause();
     adapter.Play();
-    EXPECT_THAT(_types, ElementsAre(Type::MetadataReady, Type::FirstFrameReady, Type::Started, Type::Paused,
-                            Type::Unpaused));
+    EXPECT_THAT(_types,
+        ElementsAre(Type::MetadataReady, Type::FirstFrameReady, Type::Started, Type::Paused, Type::Unpaused));
     ASSERT_TRUE(StepUntil([&] { return Has(Type::Finished); }));
 
     _types.clear();

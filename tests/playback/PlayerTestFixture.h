@@ -39,7 +39,9 @@ protected:
         ImageLoader::ResetForTesting();
         Message::ResetForTesting();
         Events::NetMessages::Message().Listen(
-            _handler, [this](const NetMessagePtr& message, const LinkPeerPtr&) { _sent.push_back(Describe(*message)); });
+            _handler, [this](const NetMessagePtr& message, const LinkPeerPtr&) {
+                _sent.push_back(Describe(*message));
+            });
     }
     void TearDown() override
     {
@@ -106,18 +108,18 @@ protected:
 };
 
 // Catalogue JSON pieces.
-inline std::string ImageItem(int32_t id, const std::string& uri, int64_t size, const std::string& visual = "Flat",
-    const std::string& stereo = "Mono")
+inline std::string ImageItem(int32_t id, const std::string& uri, int64_t size,
+    const std::string& visual = "Flat", const std::string& stereo = "Mono")
 {
-    return "{\"id\":" + std::to_string(id) + ",\"type\":\"Image\",\"data\":{\"image\":{\"file\":{\"uri\":\"" + uri
-        + "\",\"size\":" + std::to_string(size) + "},\"visual_mode\":\"" + visual + "\",\"stereo_mode\":\"" + stereo
-        + "\"}}}";
+    return "{\"id\":" + std::to_string(id) + ",\"type\":\"Image\",\"data\":{\"image\":{\"file\":{\"uri\":\""
+        + uri + "\",\"size\":" + std::to_string(size) + "},\"visual_mode\":\"" + visual
+        + "\",\"stereo_mode\":\"" + stereo + "\"}}}";
 }
 
 inline std::string AudioItem(int32_t id, const std::string& uri, int64_t size)
 {
-    return "{\"id\":" + std::to_string(id) + ",\"type\":\"Audio\",\"data\":{\"audio\":{\"files\":[{\"uri\":\"" + uri
-        + "\",\"size\":" + std::to_string(size) + "}]}}}";
+    return "{\"id\":" + std::to_string(id) + ",\"type\":\"Audio\",\"data\":{\"audio\":{\"files\":[{\"uri\":\""
+        + uri + "\",\"size\":" + std::to_string(size) + "}]}}}";
 }
 
 } // namespace podium::testing

@@ -63,13 +63,14 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         command.insert(command.end(), { "--screenshot", png.string(), "--frames", "60" });
         const pid_t child = Spawn(command,
-            { "DISPLAY=" + _x.display(), "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                "PODIUM_DATA_DIR=" + (_directory / ("data-" + name)).string(), "PODIUM_LINK_ADDRESSES=127.0.0.1",
-                "LSAN_OPTIONS=detect_leaks=0" });
+            { "DISPLAY=" + _x.display(), "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
+                "SDL_AUDIODRIVER=dummy", "PODIUM_DATA_DIR=" + (_directory / ("data-" + name)).string(),
+                "PODIUM_LINK_ADDRESSES=127.0.0.1", "LSAN_OPTIONS=detect_leaks=0" });
         EXPECT_GT(child, 0);
         EXPECT_EQ(WaitFor(child, RunTimeoutMs), 0);
         std::ifstream file(png, std::ios::binary);
-        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file),
+            std::istreambuf_iterator<char>() };
         auto picture = engine::Texture::Create(1, 1);
         EXPECT_TRUE(picture->Decode(bytes)) << png;
         return picture;
@@ -83,7 +84,8 @@ protected:
         // Rows are stored bottom first.
         const int row = picture.height() - 1 - static_cast<int>(y * picture.height());
         const size_t at
-            = (static_cast<size_t>(row) * static_cast<size_t>(picture.width()) + static_cast<size_t>(column)) * 4;
+            = (static_cast<size_t>(row) * static_cast<size_t>(picture.width()) + static_cast<size_t>(column))
+            * 4;
         return { pixels[at], pixels[at + 1], pixels[at + 2] };
     }
     static bool IsRed(Rgb pixel) { return pixel.r > 200 && pixel.g < 60 && pixel.b < 60; }

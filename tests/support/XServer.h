@@ -62,8 +62,8 @@ inline std::optional<int> WaitFor(pid_t child, int timeoutMs)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-    const posix_spawn_file_actions_t* actions = nullptr)
+inline pid_t Spawn(const std::vector<std::string>& arguments,
+    const std::vector<std::string>& extraEnvironment, const posix_spawn_file_actions_t* actions = nullptr)
 {
     std::vector<char*> argv;
     for (const auto& argument : arguments)

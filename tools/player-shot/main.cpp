@@ -68,13 +68,16 @@ private:
         const std::string visualMode = sphere ? "Sphere" : "Flat";
         Json visual;
         if (_shot.kind == "video") {
-            visual = { { "id", 1 }, { "type", "Video" },
+            visual = {
+                { "id", 1 }, { "type", "Video" },
                 { "data",
                     { { "video",
                         { { "visual_mode", visualMode }, { "stereo_mode", _shot.stereo },
                             { "streams",
                                 Json::array({ { { "quality", "Low" },
-                                    { "files", Json::array({ { { "uri", uri }, { "size", size } } }) } } }) } } } } } };
+                                    { "files",
+                                        Json::array({ { { "uri", uri }, { "size", size } } }) } } }) } } } } }
+            };
         } else {
             visual = { { "id", 1 }, { "type", "Image" },
                 { "data",
@@ -88,12 +91,18 @@ private:
             const std::string audioUri = "shot/" + _shot.audio->filename().string();
             const int64_t audioSize = CacheCopy(*_shot.audio, audioUri);
             items.push_back({ { "id", 2 }, { "type", "Audio" },
-                { "data", { { "audio", { { "files", Json::array({ { { "uri", audioUri }, { "size", audioSize } } }) } } } } } });
+                { "data",
+                    { { "audio",
+                        { { "files",
+                            Json::array({ { { "uri", audioUri }, { "size", audioSize } } }) } } } } } });
             audioId = 2;
         }
         const Json playlists = Json::array({ { { "id", 10 },
-            { "content", Json::array({ { { "id", 100 }, { "playlist_id", 10 }, { "visual_id", 1 }, { "audio_id", audioId } } }) } } });
-        if (!podium::ContentDB::LoadJson(items.dump()) || !podium::PlaylistDB::LoadJson(playlists.dump(), false, false)) {
+            { "content",
+                Json::array({ { { "id", 100 }, { "playlist_id", 10 }, { "visual_id", 1 },
+                    { "audio_id", audioId } } }) } } });
+        if (!podium::ContentDB::LoadJson(items.dump())
+            || !podium::PlaylistDB::LoadJson(playlists.dump(), false, false)) {
             std::cerr << "podium-player-shot: the catalogue could not be loaded\n";
             return;
         }
@@ -124,8 +133,9 @@ int main(int argc, char** argv)
         }
     }
     if (shot.kind.empty() || !fs::is_regular_file(shot.file)) {
-        std::cerr << "usage: podium-player-shot --image|--video|--sphere FILE [--audio FILE] [--stereo Mono|TB|LR] "
-                     "[--screenshot OUT.png --frames N]\n";
+        std::cerr
+            << "usage: podium-player-shot --image|--video|--sphere FILE [--audio FILE] [--stereo Mono|TB|LR] "
+               "[--screenshot OUT.png --frames N]\n";
         return 2;
     }
 
