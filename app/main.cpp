@@ -2,15 +2,12 @@
 // brings up the engine, the window and the platform services; then the main-thread dispatcher is
 // registered to start before the first scene, the native texture library's log relay at the earliest stage,
 // the media and model back ends are installed, and the main scene loads.
+#include "engine/backend/assimp/AssimpImporter.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/backend/sdl/Desktop.h"
 #include "foundation/ThreadDispatcher.h"
 #include "playback/AndroidNativeTextureLoader.h"
 #include "scene/MainScene.h"
-
-#ifdef PODIUM_HAS_ASSIMP
-#include "engine/backend/assimp/AssimpImporter.h"
-#endif
 
 int main(int argc, char** argv)
 {
@@ -21,9 +18,7 @@ int main(int argc, char** argv)
         podium::ThreadDispatcher::RegisterStartupHook(engine);
         podium::AndroidNativeTextureLoader::RegisterStartupHook(engine);
         engine::ffmpeg::InstallMediaBackend();
-#ifdef PODIUM_HAS_ASSIMP
         engine::AssimpImporter::Install();
-#endif
     };
     app.firstSceneBuilder = [](engine::Scene& scene) { podium::MainScene::Build(scene); };
     return engine::desktop::RunDesktop(std::move(app), argc, argv);

@@ -1,11 +1,11 @@
 // The content player while content plays: the progress bar and seeking, pause and resume, the tap on
 // the screen, the media players' events, the slides of a slideshow and the advance to the next entry.
-#include "content/Cache.h"
-#include "content/ContentDataImage.h"
-#include "content/ContentDataSlideshow.h"
-#include "content/ContentItem.h"
-#include "content/PlaylistContentItem.h"
-#include "content/PlaylistDB.h"
+#include "content/cache/Cache.h"
+#include "content/model/ContentDataImage.h"
+#include "content/model/ContentDataSlideshow.h"
+#include "content/model/ContentItem.h"
+#include "content/model/PlaylistContentItem.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Slider.h"

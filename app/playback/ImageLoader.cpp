@@ -1,6 +1,6 @@
 #include "playback/ImageLoader.h"
 
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/render/Texture.h"
 #include "foundation/Log.h"
 #include "playback/NativeImage.h"

@@ -1,6 +1,6 @@
 #include "playback/NativeImage.h"
 
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"

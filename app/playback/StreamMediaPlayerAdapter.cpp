@@ -1,6 +1,6 @@
 #include "playback/StreamMediaPlayerAdapter.h"
 
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/media/MediaPlayer.h"
 #include "engine/media/VideoSurface.h"
 

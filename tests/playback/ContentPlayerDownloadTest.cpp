@@ -58,13 +58,12 @@ protected:
 TEST_F(ContentPlayerDownloadTest, APictureNotInTheCacheIsFetchedWithTheDialogThenShown)
 {
     ContentTransferDialog& dialog = *player().transferDialog.get();
-    bool sawDialog = false;
     Events::Session::PlayContent().Send(Entry(20, 200));
-    ASSERT_TRUE(Pump([&] {
-        sawDialog = sawDialog || dialog.isOpened();
-        return _imagesLoaded == 1;
-    }));
-    EXPECT_TRUE(sawDialog);
+    ASSERT_TRUE(Pump([&] { return _imagesLoaded == 1; }));
+    // Opening empties the texts and closing keeps them: the dialog was opened and fed the transfer's
+    // progress (a fast transfer may open and close it within one frame).
+    EXPECT_THAT(dialog.textProgress->text(), ::testing::EndsWith(" / 293.0 Kb"));
+    EXPECT_FALSE(dialog.textPercent->text().empty());
     EXPECT_FALSE(dialog.isOpened());
     EXPECT_EQ(std::filesystem::file_size(Cache::ContentFilePath("1/big.png")), 300000u);
     EXPECT_TRUE(player().screen2D.renderer->enabled());

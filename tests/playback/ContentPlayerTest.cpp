@@ -2,7 +2,7 @@
 
 #include "PlayerTestFixture.h"
 #include "TestHandler.h"
-#include "content/ContentDataVideo.h"
+#include "content/model/ContentDataVideo.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"

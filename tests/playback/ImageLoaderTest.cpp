@@ -3,7 +3,7 @@
 #include "ContentCipher.h"
 #include "PlayerTestFixture.h"
 #include "TestImages.h"
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/render/RenderEvents.h"
 #include "engine/render/Texture.h"
 #include "foundation/Log.h"

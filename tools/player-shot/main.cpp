@@ -1,10 +1,10 @@
 // podium-player-shot: the podium window app with one local file played through the content player, so
 // that a screenshot shows what the player puts on its screens. The file is copied into the app's cache
 // under a one-entry catalogue and playlist, which is then played as a session would play it.
-#include "content/Cache.h"
-#include "content/ContentDB.h"
-#include "content/Playlist.h"
-#include "content/PlaylistDB.h"
+#include "content/cache/Cache.h"
+#include "content/stores/ContentDB.h"
+#include "content/model/Playlist.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/backend/sdl/Desktop.h"
 #include "engine/core/Component.h"
