@@ -24,7 +24,7 @@
 #include "playback/ContentPlayer.h"
 #include "playback/ContentTransferDialog.h"
 #include "playback/StreamMediaPlayerAdapter.h"
-#include "scene/UiParts.h"
+#include "scene/SceneKit.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiEvents.h"
 #include "toolkit/UiToggle.h"
@@ -38,13 +38,37 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-using UiParts::Caption;
-using UiParts::Fill;
-using UiParts::Place;
+using SceneKit::Fill;
+using SceneKit::Place;
+using SceneKit::RectOf;
 
 const Color Panel { 0.12f, 0.13f, 0.17f, 0.88f };
 const Color Accent { 0.20f, 0.55f, 0.85f };
 const Color Muted { 0.35f, 0.37f, 0.42f };
+
+// A white, centred label filling its parent (inset 16), not hit-testable.
+engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
+{
+    engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
+    Fill(caption.sceneObject(), 16.0f);
+    caption.setColor(Color::White());
+    caption.setAlignment(engine::Alignment::MiddleCenter);
+    caption.setHitTestable(false);
+    return caption;
+}
+
+// A coloured button with a caption, anchored at a point of its parent.
+UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset,
+    const Color& color, Vec2 anchor, Vec2 size)
+{
+    engine::Image& image = engine::Factory::CreateImage(parent, name, size);
+    Place(image.sceneObject(), anchor, offset, size);
+    image.setColor(color);
+    image.sceneObject().AddComponent<engine::CanvasGroup>();
+    auto& button = image.sceneObject().AddComponent<UiButton>();
+    Caption(image.transform(), "Caption", caption, 40.0f);
+    return button;
+}
 
 // An unlit template whose empty picture reads as black, so a screen switched on before its picture
 // arrives shows nothing rather than a white sphere.
@@ -122,7 +146,7 @@ UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::
 void BuildControls(ContentPlayer& player, engine::Transform& root)
 {
     engine::SceneObject& bar = engine::CreateUiObject("Player UI", &root);
-    auto& barRect = UiParts::RectOf(bar);
+    auto& barRect = RectOf(bar);
     barRect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f });
     barRect.setPivot(Vec2 { 0.5f, 0.0f });
     barRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
@@ -130,7 +154,7 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
     bar.AddComponent<engine::Image>().setColor(Panel);
 
     engine::SceneObject& progress = engine::CreateUiObject("Progress", &bar.transform());
-    auto& progressRect = UiParts::RectOf(progress);
+    auto& progressRect = RectOf(progress);
     progressRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
     progressRect.setPivot(Vec2 { 0.5f, 1.0f });
     progressRect.setAnchoredPosition(Vec2 { 0.0f, -24.0f });
@@ -139,9 +163,9 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
         = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 900.0f, 40.0f });
     Fill(slider.sceneObject(), 10.0f);
 
-    UiButton& pause = UiParts::Button(bar.transform(), "Pause", "Пауза", Vec2 { -160.0f, 80.0f }, Accent,
+    UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -160.0f, 80.0f }, Accent,
         Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
-    UiButton& unpause = UiParts::Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -160.0f, 80.0f },
+    UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -160.0f, 80.0f },
         Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
     UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам", Vec2 { -180.0f, -50.0f });
 

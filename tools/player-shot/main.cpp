@@ -9,7 +9,10 @@
 #include "engine/backend/sdl/Desktop.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/Events.h"
 #include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
@@ -55,6 +58,17 @@ public:
 protected:
     void OnStart() override
     {
+        // The screens lie over the player's picture and would ask the server for this catalogue's
+        // playlists: only the background, the picture and the message box stay.
+        if (auto* canvas = engine::FindFirst<engine::Canvas>()) {
+            engine::Transform& root = canvas->transform();
+            for (int32_t index = 0; index < root.childCount(); ++index) {
+                engine::SceneObject& child = root.GetChild(index).sceneObject();
+                const std::string& name = child.name();
+                if (name != "Background" && name != "Player" && name != "Message")
+                    engine::Destroy(child);
+            }
+        }
         Invoke("Play", 0.05f, [this] { Play(); });
     }
 

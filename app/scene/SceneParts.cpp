@@ -1,4 +1,4 @@
-#include "scene/UiParts.h"
+#include "scene/SceneParts.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Alignment.h"
@@ -9,9 +9,8 @@
 #include "engine/ui/Text.h"
 #include "toolkit/UiButton.h"
 
-namespace podium::UiParts {
+namespace podium::SceneParts {
 
-using engine::Color;
 using engine::Vec2;
 
 engine::RectTransform& RectOf(engine::SceneObject& object)
@@ -41,22 +40,23 @@ engine::Text& Caption(engine::Transform& parent, const std::string& name, const 
 {
     engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
     Fill(caption.sceneObject(), 16.0f);
-    caption.setColor(Color::White());
+    caption.setColor(engine::Color::White());
     caption.setAlignment(engine::Alignment::MiddleCenter);
     caption.setHitTestable(false);
     return caption;
 }
 
-UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset,
-    const Color& color, Vec2 anchor, Vec2 size)
+UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 anchor,
+    Vec2 offset, Vec2 size, const engine::Color& color, const std::string& buttonId)
 {
     engine::Image& image = engine::Factory::CreateImage(parent, name, size);
     Place(image.sceneObject(), anchor, offset, size);
     image.setColor(color);
     image.sceneObject().AddComponent<engine::CanvasGroup>();
     auto& button = image.sceneObject().AddComponent<UiButton>();
-    Caption(image.transform(), "Caption", caption, 40.0f);
+    button.buttonId = buttonId;
+    Caption(image.transform(), "Caption", caption, size.y * 0.36f);
     return button;
 }
 
-} // namespace podium::UiParts
+} // namespace podium::SceneParts
