@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/Vector.h"
 #include "link/LinkPorts.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace podium {
 class MainScene {
 public:
     static constexpr const char* Name = "Main";
+    // The canvas size the screens are laid out for: a phone's portrait screen.
+    static constexpr engine::Vec2 ReferenceSize { 540.0f, 960.0f };
 
     // Where the presenter's link listens and announces itself. The window app keeps the defaults; the
     // headless presenter demo and its test choose their own ports.
