@@ -148,9 +148,9 @@ Decimal Billing::GetContentCost(const PlaylistContentItem& item)
 {
     if (!Globals::user || Globals::user->isAdmin())
         return Decimal();
-    if (const auto playlist = item.playlist(); playlist && IsMine(*playlist))
+    if (const auto playlist = item.playlist(); playlist && playlist->isMine())
         return Decimal();
-    if (const auto visual = item.visual(); visual && IsMine(*visual))
+    if (const auto visual = item.visual(); visual && visual->isMine())
         return Decimal();
     return GetContentDiscountedPrice(item);
 }

@@ -40,21 +40,17 @@ StoresResolver& Resolver()
     return resolver;
 }
 
+// Every key of every item, an empty "info" included (unlike ContentItem::Serialize, which the commands
+// send): the file and the player get each record whole.
 std::string Joined(const std::vector<std::shared_ptr<ContentItem>>& items, bool withTimestamp)
 {
+    const IgnorePropertiesResolver withoutTimestamp { "timestamp" };
     std::string text = "[";
     for (const auto& item : items) {
         if (text.size() > 1)
             text += ',';
-        if (withTimestamp) {
-            text += item->Serialize();
-            continue;
-        }
-        const LocalizedString* info = item->infoLocalizedString();
-        const IgnorePropertiesResolver withoutTimestamp = info && info->IsEmpty()
-            ? IgnorePropertiesResolver { "timestamp", "info" }
-            : IgnorePropertiesResolver { "timestamp" };
-        text += item->ToJson(&withoutTimestamp).dump(-1, ' ', false, Json::error_handler_t::replace);
+        text += item->ToJson(withTimestamp ? nullptr : &withoutTimestamp)
+                    .dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     return text + "]";
 }
@@ -263,7 +259,7 @@ void ContentDB::DownloadContent(const ContentItemPtr& item, DownloadProgressHand
     }
     const auto files = item->files();
     const int64_t total = item->sizeToDownload();
-    if (!IsFilesDownloaded(files) && Log::canInfo)
+    if (total > 0 && Log::canInfo)
         Log::Info(
             fmt::format("[ContentDB] Download content: item [{0}], bytes [{1}]", ItemLabel(*item), total));
     ContentDownloadJob::Start(files, total, std::move(onProgress), std::move(onComplete), cancelationId,
@@ -276,7 +272,7 @@ void ContentDB::DownloadFiles(const std::vector<ContentFile>& files, DownloadPro
     DownloadCompleteHandler onComplete, const void* cancelationId, DownloadUserValue userValue)
 {
     const int64_t total = GetSizeToDownload(files);
-    if (!IsFilesDownloaded(files) && Log::canInfo)
+    if (total > 0 && Log::canInfo)
         Log::Info(fmt::format("[ContentDB] Download files [{0}], bytes [{1}]", files.size(), total));
     ContentDownloadJob::Start(files, total, std::move(onProgress), std::move(onComplete), cancelationId,
         std::move(userValue),

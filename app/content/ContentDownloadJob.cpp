@@ -26,9 +26,9 @@ void ContentDownloadJob::Start(const std::vector<ContentFile>& files, int64_t to
     DownloadProgressHandler onProgress, DownloadCompleteHandler onComplete, const void* cancelationId,
     DownloadUserValue userValue, Lines lines)
 {
-    const bool allCached = std::all_of(
-        files.begin(), files.end(), [](const ContentFile& file) { return Cache::ContentFileExists(file); });
-    if (allCached) {
+    // Nothing to fetch: done at once, without a request, even when some listed references (an item
+    // without a thumbnail) name no file and so never count as cached.
+    if (total == 0) {
         if (onComplete)
             onComplete(true, userValue);
         return;

@@ -1,7 +1,15 @@
 #include "content/Entity.h"
 
 #include "content/ModelJson.h"
+#include "content/User.h"
+#include "foundation/Globals.h"
+
 namespace podium {
+
+bool Entity::isMine() const
+{
+    return Globals::user && ownerId == Globals::user->id;
+}
 
 void Entity::WriteEntity(JsonRecordWriter& record) const
 {

@@ -2,6 +2,7 @@
 
 #include "content/CatalogueReader.h"
 #include "content/ModelJson.h"
+#include "content/PlaylistDB.h"
 #include "foundation/Helpers.h"
 
 namespace podium {
@@ -51,6 +52,16 @@ Json Playlist::ToJson(const IgnorePropertiesResolver* resolver) const
         AddMoved(record, "content", std::move(list));
     }
     return record.Take();
+}
+
+bool Playlist::isContentDownloaded() const
+{
+    return PlaylistDB::IsContentDownloaded(*this, /*previewItem=*/false);
+}
+
+bool Playlist::isContentDownloadedPreview() const
+{
+    return PlaylistDB::IsContentDownloaded(*this, /*previewItem=*/true);
 }
 
 std::string Playlist::Serialize() const
