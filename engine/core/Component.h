@@ -101,6 +101,9 @@ private:
     bool _destroying { false };
     bool _destroyPending { false };
     bool _inBatch { false };
+    // A copy of the object's active-in-hierarchy, kept with it, so the frame's passes read one
+    // component and not its object too.
+    bool _objectActive { true };
     int32_t _order { 0 }; // ExecutionOrder(), read once when the component is created
 };
 
