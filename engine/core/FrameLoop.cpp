@@ -54,7 +54,7 @@ void NotifyPause(World& world, bool paused)
             detail::Guard([] { return "pause hook"; }, [&entry, paused] { entry->hook(paused); });
     }
     const auto snapshot = Lifecycle::CreatedSnapshot();
-    for (Component* component : *snapshot) {
+    for (Component* component : snapshot->all) {
         if (component->IsAlive() && component->sceneObject().activeInHierarchy())
             Lifecycle::AppPause(*component, paused);
     }
@@ -105,7 +105,7 @@ void BeginPhase(World& world, float dt)
 // memory at every component.
 template <typename Step> void ForEachRunning(const std::vector<Component*>& components, Step&& step)
 {
-    constexpr size_t Ahead = 8;
+    constexpr size_t Ahead = 16;
     const size_t count = components.size();
     for (size_t index = 0; index < count; ++index) {
         if (index + Ahead < count) {
@@ -125,12 +125,12 @@ void UpdatesPhase(World& world)
     RunHooks(world, Phase::Updates);
     const auto snapshot = Lifecycle::CreatedSnapshot();
     if (world.unstartedCount > 0) {
-        for (Component* component : *snapshot) {
+        for (Component* component : snapshot->all) {
             if (!Lifecycle::IsStarted(*component) && Lifecycle::IsActiveAndEnabled(*component))
                 Lifecycle::Start(*component);
         }
     }
-    ForEachRunning(*snapshot, [](Component& component) { Lifecycle::Update(component); });
+    ForEachRunning(snapshot->updating, [](Component& component) { Lifecycle::Update(component); });
 }
 
 void LatePhase(World& world)
@@ -138,7 +138,7 @@ void LatePhase(World& world)
     world.phase = Phase::Late;
     RunHooks(world, Phase::Late);
     const auto snapshot = Lifecycle::CreatedSnapshot();
-    ForEachRunning(*snapshot, [](Component& component) { Lifecycle::LateUpdate(component); });
+    ForEachRunning(snapshot->lateUpdating, [](Component& component) { Lifecycle::LateUpdate(component); });
     Lifecycle::FlushDestroys();
 }
 

@@ -44,12 +44,11 @@ template <typename Visit> void ForEachRoutine(World& world, Visit&& visit)
     }
 }
 
-// A host's destruction stops its routines first (StopRoutinesOf), so the host's own flags answer;
-// the liveness token stays as the last guard.
+// A host's destruction finishes its routines (StopRoutinesOf) before its storage goes, so an unfinished
+// routine's host can be asked directly.
 bool HostCanRun(const RoutineState& state)
 {
-    return !Lifecycle::IsDestroying(*state.host) && Lifecycle::IsObjectActive(*state.host)
-        && !state.hostAlive.expired();
+    return !Lifecycle::IsDestroying(*state.host) && Lifecycle::IsObjectActive(*state.host);
 }
 
 } // namespace
@@ -78,6 +77,7 @@ void Suspend(RoutineState* state, std::coroutine_handle<> waiting, WaitRequest r
     case WaitKind::EndOfFrame:
         state->frame
             = (world.phase && *world.phase < Phase::EndOfFrame) ? world.frameCount : world.frameCount + 1;
+        world.endOfFrameWaits = true;
         break;
     case WaitKind::Predicate:
         state->frame = world.frameCount + 1;
@@ -191,6 +191,10 @@ void Lifecycle::RunRoutinesPhase()
 void Lifecycle::RunEndOfFramePhase()
 {
     auto& world = TheWorld();
+    if (!world.endOfFrameWaits)
+        return;
+    // Set again by every routine that waits anew, and kept for those whose frame is still ahead.
+    world.endOfFrameWaits = false;
     ForEachRoutine(world, [&world](const std::shared_ptr<RoutineState>& state) {
         if (!state->waiting || state->kind != WaitKind::EndOfFrame)
             return;
@@ -200,6 +204,8 @@ void Lifecycle::RunEndOfFramePhase()
         }
         if (world.frameCount >= state->frame)
             StepRoutine(state);
+        else
+            world.endOfFrameWaits = true;
     });
 }
 
@@ -210,8 +216,9 @@ void Lifecycle::RunTimers()
     std::vector<std::shared_ptr<TimerState>> due = std::move(world.dueTimers);
     due.clear();
     for (const auto& timer : world.timers) {
-        if (!timer->cancelled && !timer->hostAlive.expired() && world.frameCount >= timer->firstFrame
-            && world.gameTime + TimeTolerance >= timer->due)
+        // The timer's own fields first: most timers are not due in a given frame.
+        if (!timer->cancelled && world.frameCount >= timer->firstFrame
+            && world.gameTime + TimeTolerance >= timer->due && !timer->hostAlive.expired())
             due.push_back(timer);
     }
     // Sequences are unique, so this order is total: no stable sort (and its buffer) needed.
@@ -234,8 +241,8 @@ void Lifecycle::RunTimers()
         Guard([&timer] { return "timer \"" + timer->name + "\" of " + timer->host->TypeName(); },
             timer->action);
     }
-    std::erase_if(
-        world.timers, [](const auto& timer) { return timer->cancelled || timer->hostAlive.expired(); });
+    // A host's destruction cancels its timers (CancelTimersOf), so the flag tells which are gone.
+    std::erase_if(world.timers, [](const auto& timer) { return timer->cancelled; });
     due.clear();
     world.dueTimers = std::move(due);
 }

@@ -44,12 +44,19 @@ Lifecycle::Snapshot Lifecycle::CreatedSnapshot()
         return world.createdSnapshot;
     // Refill in place when no pass holds the old list any more; its storage is reused.
     if (!world.createdSnapshot || world.createdSnapshot.use_count() > 1)
-        world.createdSnapshot = std::make_shared<std::vector<Component*>>();
-    auto& list = *world.createdSnapshot;
-    list.clear();
-    list.reserve(world.created.size());
-    for (const auto& [key, component] : world.created)
-        list.push_back(component);
+        world.createdSnapshot = std::make_shared<World::CreatedLists>();
+    auto& lists = *world.createdSnapshot;
+    lists.all.clear();
+    lists.updating.clear();
+    lists.lateUpdating.clear();
+    lists.all.reserve(world.created.size());
+    for (const auto& [key, component] : world.created) {
+        lists.all.push_back(component);
+        if (!component->_noUpdate)
+            lists.updating.push_back(component);
+        if (!component->_noLateUpdate)
+            lists.lateUpdating.push_back(component);
+    }
     world.createdSnapshotGeneration = world.createdGeneration;
     return world.createdSnapshot;
 }

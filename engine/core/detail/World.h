@@ -122,7 +122,12 @@ public:
     uint64_t createdGeneration { 0 };
     // Created components that have not started yet: with none, a frame skips the start pass.
     int64_t unstartedCount { 0 };
-    std::shared_ptr<std::vector<Component*>> createdSnapshot;
+    struct CreatedLists {
+        std::vector<Component*> all;
+        std::vector<Component*> updating; // without those known to have no OnUpdate of their own
+        std::vector<Component*> lateUpdating; // the same for OnLateUpdate
+    };
+    std::shared_ptr<CreatedLists> createdSnapshot;
     uint64_t createdSnapshotGeneration { ~uint64_t { 0 } };
     int32_t batchDepth { 0 };
     std::vector<Tracked<Component>> batchPending;
@@ -137,6 +142,8 @@ public:
     // finished) and are swept out when the outermost pass ends.
     int32_t routinePassDepth { 0 };
     bool routinesToSweep { false };
+    // Some routine may wait for the end of a frame: without one, the end-of-frame pass has no work.
+    bool endOfFrameWaits { false };
     // The timers due in this frame; kept between frames so its storage is reused.
     std::vector<std::shared_ptr<TimerState>> dueTimers;
     uint64_t lastRoutineId { 0 };
@@ -231,7 +238,7 @@ struct Lifecycle {
         return component._created && component._enabled && component._objectActive && !component._destroying;
     }
     static bool IsCreated(const Component& component) { return component._created; }
-    using Snapshot = std::shared_ptr<const std::vector<Component*>>;
+    using Snapshot = std::shared_ptr<const World::CreatedLists>;
     static Snapshot CreatedSnapshot();
     static void CreatedChanged();
 
