@@ -1,8 +1,8 @@
-#include "content/SystemEventDB.h"
+#include "content/accounts/SystemEventDB.h"
 
 #include "StoreTestFixture.h"
-#include "content/DateTimeText.h"
-#include "content/ExactJson.h"
+#include "content/accounts/DateTimeText.h"
+#include "content/model/ExactJson.h"
 #include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>
