@@ -18,12 +18,15 @@
 #include "engine/ui/Ui.h"
 #include "foundation/DelayedCall.h"
 #include "link/ContentViewerServer.h"
+#include "playback/ContentPlayer.h"
+#include "playback/ModelManager.h"
 #include "playback/SystemEventManager.h"
 #include "scene/ControlsReport.h"
 #include "scene/LoginScreen.h"
+#include "scene/ModelView.h"
+#include "scene/PlayerView.h"
 #include "scene/PlaylistsScreen.h"
 #include "scene/SceneKit.h"
-#include "scene/ModelView.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
@@ -106,12 +109,17 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     Fill(background.sceneObject());
     background.setHitTestable(false);
 
+    // The player's picture lies under every screen, which take their taps first.
+    ContentPlayer& player = PlayerView::Build(scene, root);
+
     const LoginScreen::Header header = LoginScreen::BuildHeader(root, look);
     PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
     PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
     LoginScreen::Build(root, look, header);
 
-    ModelView::Build(scene, root);
+    const ModelView::Parts modelView = ModelView::Build(scene, root);
+    // The player hands model entries to the model view.
+    player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root, look);

@@ -43,8 +43,8 @@ using NetMessageSystem::ModelTransform;
 using NetMessageSystem::NetMessageWrapper;
 
 constexpr float Tolerance = 1e-3f;
-// Inside the screen picture (the top 1080 x 540 of the 1080 x 1920 screen), clear of its buttons.
-constexpr Vec2 ScreenPoint { 540.0f, 1620.0f };
+// Inside the screen picture (the top 1080 x 270 of the unscaled 1080 x 1920 canvas), clear of its buttons.
+constexpr Vec2 ScreenPoint { 540.0f, 1790.0f };
 
 std::shared_ptr<ModelTransform> AsTransform(const std::string& envelope)
 {
