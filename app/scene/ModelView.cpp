@@ -151,24 +151,37 @@ AnimationList BuildAnimationList(engine::Transform& parent, const std::string& n
 
 ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot)
 {
+    return Build(scene, uiRoot, ContentScreens {});
+}
+
+ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot, const ContentScreens& player)
+{
     Parts parts;
 
-    // --- The 3D side: the content camera looks along +Z from the centre of the 360-degree sphere.
+    // --- The 3D side: the model camera looks along +Z from the origin at the rig in front of it.
     engine::SceneObject& screens = scene.CreateObject("ContentScreens");
     engine::SceneObject& cameraObject = scene.CreateObject("CameraScreens", &screens.transform());
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.setFovY(ScreenCameraRotator::DefaultFieldOfView);
     camera.setNear(0.05f);
+    // It sees the player's screens as well, so the environment on the sphere surrounds the model.
+    camera.setLayerMask(engine::AllLayers | player.screensLayers);
     camera.setBackgroundColor(Color { 0.13f, 0.14f, 0.18f });
     cameraObject.AddComponent<MainCamera>();
-    parts.cameraScreens = Ref<engine::Camera>(camera);
+    parts.modelCamera = Ref<engine::Camera>(camera);
 
-    engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
-    sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
-    auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
-        Colored(engine::Shader::Unlit, Color::White()));
-    sphereRenderer.setEnabled(false);
-    parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    if (player.camera && player.renderer360) {
+        parts.cameraScreens = player.camera;
+        parts.rendererScreen360 = player.renderer360;
+    } else {
+        parts.cameraScreens = Ref<engine::Camera>(camera);
+        engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
+        sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
+        auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
+            Colored(engine::Shader::Unlit, Color::White()));
+        sphereRenderer.setEnabled(false);
+        parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    }
 
     engine::SceneObject& root = scene.CreateObject("ModelRoot", &screens.transform());
     engine::SceneObject& rotY = scene.CreateObject("ModelRotY", &root.transform());
@@ -301,9 +314,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
         Vec2 { 75.0f, -40.0f }, Vec2 { 120.0f, 50.0f }, Plain, "AR_CLOSE");
     UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 80.0f }, Vec2 { 180.0f, 60.0f }, Accent, "AR_PLACE");
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Accent, "AR_PLACE");
     UiButton& arReplace = SceneParts::Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 80.0f }, Vec2 { 180.0f, 60.0f }, Plain, "AR_REPLACE");
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Plain, "AR_REPLACE");
     engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 450.0f, 55.0f });
     Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 80.0f }, Vec2 { 450.0f, 55.0f });
     tipPanel.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
@@ -358,9 +371,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     models.rotateSpeed = 20.0f;
 
     auto& rotator = logic.AddComponent<ScreenCameraRotator>();
-    rotator.cameraScreens = Ref<engine::Camera>(camera);
-    rotator.screenEvents = Ref<UiEvents>(screenEvents);
-    rotator.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    rotator.cameraScreens = parts.cameraScreens;
+    rotator.screenEvents = player.screenEvents ? player.screenEvents : Ref<UiEvents>(screenEvents);
+    rotator.rendererScreen360 = parts.rendererScreen360;
     rotator.modelManager = Ref<ModelManager>(models);
 
     auto& arManager = logic.AddComponent<ModelArManager>();
