@@ -1,6 +1,7 @@
 #include "SampleCatalogue.h"
 
 #include "SampleMedia.h"
+#include "SampleModel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -155,16 +156,16 @@ void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey,
         Json { { "audio", { { "files", Json::array({ build.File("item-7/tone.wav") }) } } } }));
 
     {
-        WriteCubeObj(build.Path("item-8/cube.obj"));
-        const std::string meta = build.EncipherModel("item-8/cube.obj");
+        WriteDemoModel(build.Path("item-8/windmill.gltf"));
+        const std::string meta = build.EncipherModel("item-8/windmill.gltf");
         WritePng(build.Path("item-8/thumbnail.png"), 256, 256, 3);
-        Json model { { "position", { 0.0, 0.0, 1.5 } }, { "rotation_x", 0.0 }, { "rotation_y", 30.0 },
-            { "scale", 1.0 }, { "info", Text("Куб", "A cube") }, { "meta", meta },
-            { "file", build.File("item-8/cube.obj") }, { "thumbnail", build.File("item-8/thumbnail.png") },
+        Json model { { "position", { 0.0, -0.05, 0.0 } }, { "rotation_x", -15.0 }, { "rotation_y", 30.0 },
+            { "scale", 0.8 }, { "info", Text("Мельница", "A windmill") }, { "meta", meta },
+            { "file", build.File("item-8/windmill.gltf") }, { "thumbnail", build.File("item-8/thumbnail.png") },
             { "pins",
-                Json::array({ Json { { "position", { 0.5, 0.5, 0.5 } }, { "rotation", { 0.0, 0.0, 0.0 } },
-                    { "name", Text("Угол", "Corner") } } }) } };
-        items.push_back(Item(8, "Model", Text("Куб", "Cube"), Json { { "model", model } }, { 2 }));
+                Json::array({ Json { { "position", { 0.0, 0.3, 0.2 } }, { "rotation", { 0.0, 0.0, 0.0 } },
+                    { "name", Text("Крылья", "Sails") } } }) } };
+        items.push_back(Item(8, "Model", Text("Мельница", "Windmill"), Json { { "model", model } }, { 2 }));
     }
 
     items.push_back(Item(9, "Slideshow", Text("Слайдшоу", "Slideshow"),
