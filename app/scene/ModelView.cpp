@@ -52,8 +52,8 @@ using SceneParts::RectOf;
 const Color Accent { 0.20f, 0.55f, 0.85f };
 const Color Plain { 0.22f, 0.24f, 0.30f, 0.85f };
 const Color Warm { 0.85f, 0.45f, 0.20f };
-// The screen picture's size in the window: the full width at 2:1.
-constexpr float ScreenHeightShare = 0.5f;
+// The screen picture's height in the canvas's units: the full width of the portrait layout (540) at 2:1.
+constexpr float ScreenHeight = 270.0f;
 
 std::shared_ptr<engine::Material> Colored(engine::Shader shader, const Color& color)
 {
@@ -111,8 +111,8 @@ struct AnimationList {
 AnimationList BuildAnimationList(engine::Transform& parent, const std::string& name, Vec2 openerOffset)
 {
     AnimationList list;
-    UiToggle& opener = Toggle(parent, name + "Toggle", "Анимации", Vec2 { 260.0f, 90.0f }, name + "_LIST");
-    Place(opener.sceneObject(), Vec2 { 0.0f, 1.0f }, openerOffset, Vec2 { 260.0f, 90.0f });
+    UiToggle& opener = Toggle(parent, name + "Toggle", "Анимации", Vec2 { 130.0f, 45.0f }, name + "_LIST");
+    Place(opener.sceneObject(), Vec2 { 0.0f, 1.0f }, openerOffset, Vec2 { 130.0f, 45.0f });
 
     engine::Image& scroll = engine::Factory::CreateImage(parent, name + "List", Vec2 { 300.0f, 400.0f });
     engine::RectTransform& rect = RectOf(scroll.sceneObject());
@@ -128,7 +128,7 @@ AnimationList BuildAnimationList(engine::Transform& parent, const std::string& n
     engine::SceneObject& content = engine::CreateUiObject("Content", &scroll.transform());
     Fill(content);
     auto& column = content.AddComponent<engine::ColumnLayout>();
-    column.setSpacing(10.0f);
+    column.setSpacing(6.0f);
     column.setControlWidth(true);
     column.setControlHeight(false);
     column.setExpandWidth(true);
@@ -151,24 +151,37 @@ AnimationList BuildAnimationList(engine::Transform& parent, const std::string& n
 
 ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot)
 {
+    return Build(scene, uiRoot, ContentScreens {});
+}
+
+ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot, const ContentScreens& player)
+{
     Parts parts;
 
-    // --- The 3D side: the content camera looks along +Z from the centre of the 360-degree sphere.
+    // --- The 3D side: the model camera looks along +Z from the origin at the rig in front of it.
     engine::SceneObject& screens = scene.CreateObject("ContentScreens");
     engine::SceneObject& cameraObject = scene.CreateObject("CameraScreens", &screens.transform());
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.setFovY(ScreenCameraRotator::DefaultFieldOfView);
     camera.setNear(0.05f);
+    // It sees the player's screens as well, so the environment on the sphere surrounds the model.
+    camera.setLayerMask(engine::AllLayers | player.screensLayers);
     camera.setBackgroundColor(Color { 0.13f, 0.14f, 0.18f });
     cameraObject.AddComponent<MainCamera>();
-    parts.cameraScreens = Ref<engine::Camera>(camera);
+    parts.modelCamera = Ref<engine::Camera>(camera);
 
-    engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
-    sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
-    auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
-        Colored(engine::Shader::Unlit, Color::White()));
-    sphereRenderer.setEnabled(false);
-    parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    if (player.camera && player.renderer360) {
+        parts.cameraScreens = player.camera;
+        parts.rendererScreen360 = player.renderer360;
+    } else {
+        parts.cameraScreens = Ref<engine::Camera>(camera);
+        engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
+        sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
+        auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
+            Colored(engine::Shader::Unlit, Color::White()));
+        sphereRenderer.setEnabled(false);
+        parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    }
 
     engine::SceneObject& root = scene.CreateObject("ModelRoot", &screens.transform());
     engine::SceneObject& rotY = scene.CreateObject("ModelRotY", &root.transform());
@@ -248,8 +261,7 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     parentRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
     parentRect.setPivot(Vec2 { 0.5f, 1.0f });
     parentRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    const float screenWidth = engine::Ui::screenSize().x;
-    parentRect.setSizeDelta(Vec2 { 0.0f, std::min(screenWidth, engine::Ui::screenSize().y) * ScreenHeightShare });
+    parentRect.setSizeDelta(Vec2 { 0.0f, ScreenHeight });
 
     auto& picture = engine::CreateUiObject("Screen", &screenParent.transform()).AddComponent<engine::RawImage>();
     Fill(picture.sceneObject());
@@ -262,17 +274,17 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     engine::SceneObject& ui = engine::CreateUiObject("ModelUi", &picture.transform());
     Fill(ui);
     UiButton& reset = SceneParts::Button(ui.transform(), "ResetView", "Сброс", Vec2 { 1.0f, 1.0f },
-        Vec2 { -110.0f, -60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "MODEL_RESET_VIEW");
+        Vec2 { -55.0f, -30.0f }, Vec2 { 95.0f, 45.0f }, Plain, "MODEL_RESET_VIEW");
     UiButton& arStart = SceneParts::Button(ui.transform(), "ArStart", "AR", Vec2 { 1.0f, 0.0f },
-        Vec2 { -330.0f, 60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "AR_START");
+        Vec2 { -180.0f, 30.0f }, Vec2 { 95.0f, 45.0f }, Plain, "AR_START");
     (void)reset;
-    AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 150.0f, -60.0f });
+    AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 75.0f, -30.0f });
     ui.setActive(false);
 
     UiButton& enter = SceneParts::Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
-        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN");
+        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, Plain, "FULLSCREEN");
     UiButton& exit = SceneParts::Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
-        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN_EXIT");
+        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, Plain, "FULLSCREEN_EXIT");
     // One of the two shows at a time: enter in the window, exit in full screen.
     exit.sceneObject().setActive(false);
     const auto swap = [](UiButton& from, UiButton& to) {
@@ -300,23 +312,23 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     arImage.setTexture(arPicture);
     arImage.setHitTestable(false);
     UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
-        Vec2 { 150.0f, -80.0f }, Vec2 { 240.0f, 100.0f }, Plain, "AR_CLOSE");
+        Vec2 { 75.0f, -40.0f }, Vec2 { 120.0f, 50.0f }, Plain, "AR_CLOSE");
     UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Accent, "AR_PLACE");
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Accent, "AR_PLACE");
     UiButton& arReplace = SceneParts::Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Plain, "AR_REPLACE");
-    engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 900.0f, 110.0f });
-    Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 160.0f }, Vec2 { 900.0f, 110.0f });
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, Plain, "AR_REPLACE");
+    engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 450.0f, 55.0f });
+    Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 80.0f }, Vec2 { 450.0f, 55.0f });
     tipPanel.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
     tipPanel.setHitTestable(false);
-    SceneParts::Caption(tipPanel.transform(), "Text", "Наведите камеру на пол", 40.0f);
+    SceneParts::Caption(tipPanel.transform(), "Text", "Наведите камеру на пол", 20.0f);
     engine::SceneObject& arAnimations = engine::CreateUiObject("ArAnimations", &arPanel.transform());
     Fill(arAnimations);
-    AnimationList arList = BuildAnimationList(arAnimations.transform(), "AnimationsAr", Vec2 { 150.0f, -200.0f });
+    AnimationList arList = BuildAnimationList(arAnimations.transform(), "AnimationsAr", Vec2 { 75.0f, -100.0f });
     (void)arClose;
 
     // The animation entry template: a toggle of the "MODEL_ANIMATION" id that joins its list's group.
-    UiToggle& entry = Toggle(screenPanel.transform(), "AnimationEntry", "", Vec2 { 300.0f, 80.0f }, "MODEL_ANIMATION");
+    UiToggle& entry = Toggle(screenPanel.transform(), "AnimationEntry", "", Vec2 { 300.0f, 40.0f }, "MODEL_ANIMATION");
     entry.getGroupInParent = true;
     entry.sceneObject().setActive(false);
 
@@ -359,9 +371,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     models.rotateSpeed = 20.0f;
 
     auto& rotator = logic.AddComponent<ScreenCameraRotator>();
-    rotator.cameraScreens = Ref<engine::Camera>(camera);
-    rotator.screenEvents = Ref<UiEvents>(screenEvents);
-    rotator.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    rotator.cameraScreens = parts.cameraScreens;
+    rotator.screenEvents = player.screenEvents ? player.screenEvents : Ref<UiEvents>(screenEvents);
+    rotator.rendererScreen360 = parts.rendererScreen360;
     rotator.modelManager = Ref<ModelManager>(models);
 
     auto& arManager = logic.AddComponent<ModelArManager>();
