@@ -123,7 +123,7 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     screens.renderer360 = player.screen360.renderer;
     screens.screenEvents = player.screenEvents;
     screens.screensLayers = engine::LayerBit(PlayerView::ScreensLayer);
-    const ModelView::Parts modelView = ModelView::Build(scene, root, screens);
+    const ModelView::Parts modelView = ModelView::Build(scene, root, look, screens);
     // The player hands model entries to the model view.
     player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
 

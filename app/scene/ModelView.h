@@ -19,6 +19,7 @@ class ModelManager;
 class ScreenCameraRotator;
 class UiCanvas;
 class UiEvents;
+struct Look;
 
 // The content screen's 3D side, built in code: the content camera at the centre of the 360-degree
 // sphere, the model rig in front of it with its floor and shadow, the AR stand-in's objects, and in the
@@ -51,8 +52,9 @@ public:
     };
 
     // Without the player's screens the view makes its own camera and sphere (tests, tools).
-    static Parts Build(engine::Scene& scene, engine::Transform& uiRoot, const ContentScreens& player);
-    static Parts Build(engine::Scene& scene, engine::Transform& uiRoot);
+    static Parts Build(
+        engine::Scene& scene, engine::Transform& uiRoot, const Look& look, const ContentScreens& player);
+    static Parts Build(engine::Scene& scene, engine::Transform& uiRoot, const Look& look);
 };
 
 } // namespace podium
