@@ -16,11 +16,20 @@
 #include "engine/ui/Ui.h"
 #include "foundation/DelayedCall.h"
 #include "link/ContentViewerServer.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Localization.h"
 #include "playback/SystemEventManager.h"
+#include "scene/QuizScreen.h"
+#include "scene/SceneKit.h"
+#include "scene/SessionScreen.h"
+#include "scene/SettingsScreen.h"
+#include "scene/ViewerDialogs.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
+
+#include <filesystem>
 
 namespace podium {
 
@@ -29,30 +38,8 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-engine::RectTransform& RectOf(engine::SceneObject& object)
-{
-    return static_cast<engine::RectTransform&>(object.transform());
-}
-
-// Stretches the object over its parent, inset by `inset` on every side.
-void Fill(engine::SceneObject& object, float inset = 0.0f)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f });
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    rect.setSizeDelta(Vec2 { -2.0f * inset, -2.0f * inset });
-}
-
-// Anchors the object at a point of its parent (0..1 on each axis) with a fixed size.
-void Place(engine::SceneObject& object, Vec2 anchor, Vec2 offset, Vec2 size)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(anchor, anchor);
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(offset);
-    rect.setSizeDelta(size);
-}
+using SceneKit::Fill;
+using SceneKit::Place;
 
 engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
 {
@@ -118,6 +105,9 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     // directories exist and the log level is set before any store or screen starts its work.
     scene.CreateObject("Initializer").AddComponent<Initializer>();
     scene.CreateObject("DelayedCall").AddComponent<DelayedCall>();
+    // The terms the screens translate; a missing file leaves every term as it is written.
+    if (const auto terms = engine::App::resourceDir() / "localization.json"; std::filesystem::exists(terms))
+        engine::Localization::LoadFile(terms);
 
     auto& viewerServer = scene.CreateObject("ContentViewerServer").AddComponent<ContentViewerServer>();
     viewerServer.port = link.port;
@@ -138,6 +128,16 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     background.setColor(Color { 0.10f, 0.11f, 0.14f });
     background.setHitTestable(false);
     Caption(background.transform(), "Title", "Podium", 96.0f);
+    UiButton& settings = SceneKit::Button(
+        background.transform(), "Settings", "Настройки", "SETTINGS", SceneKit::Colors::Neutral, 36.0f);
+    Place(settings.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 110.0f });
+
+    // The screens, later ones over earlier ones.
+    const SessionScreen::Built session = SessionScreen::Build(root);
+    QuizScreen::Build(root);
+    SettingsScreen::Build(root);
+    ViewerDialogs::BuildDownload(root, session.viewerDownloadButton);
+    ViewerDialogs::BuildConnection(root);
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root);
