@@ -121,6 +121,7 @@ protected:
         server = std::make_unique<contentserver::CatalogueServer>(options);
         server->Start();
         Settings::setServerUrl(server->BaseUrl());
+        BeforeScene();
 
         app->LoadScene([this](engine::Scene& scene) {
             MainScene::LinkSettings link;
@@ -146,6 +147,9 @@ protected:
         server.reset();
         ResetStatics();
     }
+
+    // What a test stores before the scene starts, as an earlier run of the app would have.
+    virtual void BeforeScene() { }
 
     static void ResetStatics()
     {
