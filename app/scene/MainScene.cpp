@@ -6,6 +6,7 @@
 #include "engine/math/Color.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaling.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Factory.h"
 #include "engine/ui/Image.h"
@@ -17,7 +18,6 @@
 #include "foundation/DelayedCall.h"
 #include "link/ContentViewerServer.h"
 #include "engine/platform/App.h"
-#include "engine/platform/Localization.h"
 #include "playback/SystemEventManager.h"
 #include "scene/QuizScreen.h"
 #include "scene/SceneKit.h"
@@ -28,8 +28,6 @@
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
-
-#include <filesystem>
 
 namespace podium {
 
@@ -44,7 +42,7 @@ using SceneKit::Place;
 engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
 {
     engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
-    Fill(caption.sceneObject(), 16.0f);
+    Fill(caption.sceneObject(), 8.0f);
     caption.setColor(Color::White());
     caption.setAlignment(engine::Alignment::MiddleCenter);
     caption.setHitTestable(false);
@@ -54,12 +52,12 @@ engine::Text& Caption(engine::Transform& parent, const std::string& name, const 
 UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset,
     const Color& color)
 {
-    engine::Image& image = engine::Factory::CreateImage(parent, name, Vec2 { 300.0f, 110.0f });
-    Place(image.sceneObject(), Vec2 { 0.5f, 0.0f }, offset, Vec2 { 300.0f, 110.0f });
+    engine::Image& image = engine::Factory::CreateImage(parent, name, Vec2 { 150.0f, 55.0f });
+    Place(image.sceneObject(), Vec2 { 0.5f, 0.0f }, offset, Vec2 { 150.0f, 55.0f });
     image.setColor(color);
     image.sceneObject().AddComponent<engine::CanvasGroup>();
     auto& button = image.sceneObject().AddComponent<UiButton>();
-    Caption(image.transform(), "Caption", caption, 40.0f);
+    Caption(image.transform(), "Caption", caption, 20.0f);
     return button;
 }
 
@@ -76,20 +74,20 @@ void BuildMessageBox(engine::Transform& root)
     auto& canvas = panel.AddComponent<UiCanvas>();
     auto& message = panel.AddComponent<Message>();
 
-    engine::Image& card = engine::Factory::CreateImage(panel.transform(), "Card", Vec2 { 860.0f, 620.0f });
-    Place(card.sceneObject(), Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 860.0f, 620.0f });
+    engine::Image& card = engine::Factory::CreateImage(panel.transform(), "Card", Vec2 { 430.0f, 310.0f });
+    Place(card.sceneObject(), Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 430.0f, 310.0f });
     card.setColor(Color { 0.18f, 0.20f, 0.26f });
 
-    engine::Text& text = engine::Factory::CreateText(card.transform(), "Text", "", 40.0f);
-    Place(text.sceneObject(), Vec2 { 0.5f, 1.0f }, Vec2 { 0.0f, -210.0f }, Vec2 { 780.0f, 380.0f });
+    engine::Text& text = engine::Factory::CreateText(card.transform(), "Text", "", 20.0f);
+    Place(text.sceneObject(), Vec2 { 0.5f, 1.0f }, Vec2 { 0.0f, -105.0f }, Vec2 { 390.0f, 190.0f });
     text.setColor(Color::White());
     text.setAlignment(engine::Alignment::MiddleCenter);
     text.setHitTestable(false);
 
     UiButton& yes
-        = Button(card.transform(), "Yes", "OK", Vec2 { -170.0f, 90.0f }, Color { 0.20f, 0.55f, 0.85f });
+        = Button(card.transform(), "Yes", "OK", Vec2 { -85.0f, 45.0f }, Color { 0.20f, 0.55f, 0.85f });
     UiButton& no
-        = Button(card.transform(), "No", "Отмена", Vec2 { 170.0f, 90.0f }, Color { 0.35f, 0.37f, 0.42f });
+        = Button(card.transform(), "No", "Отмена", Vec2 { 85.0f, 45.0f }, Color { 0.35f, 0.37f, 0.42f });
 
     message.canvas = engine::Ref<UiCanvas>(canvas);
     message.text = engine::Ref<engine::Text>(text);
@@ -105,9 +103,6 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     // directories exist and the log level is set before any store or screen starts its work.
     scene.CreateObject("Initializer").AddComponent<Initializer>();
     scene.CreateObject("DelayedCall").AddComponent<DelayedCall>();
-    // The terms the screens translate; a missing file leaves every term as it is written.
-    if (const auto terms = engine::App::resourceDir() / "localization.json"; std::filesystem::exists(terms))
-        engine::Localization::LoadFile(terms);
 
     auto& viewerServer = scene.CreateObject("ContentViewerServer").AddComponent<ContentViewerServer>();
     viewerServer.port = link.port;
@@ -118,6 +113,9 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     scene.CreateObject("SystemEventManager").AddComponent<SystemEventManager>();
 
     engine::Canvas& canvas = engine::Factory::CreateCanvas("Canvas");
+    // The layout is drawn for a phone held upright; other window sizes scale it by the mean of the two
+    // sides' ratios, so turning the window keeps the scale.
+    canvas.sceneObject().AddComponent<engine::CanvasScaling>().SetMatchScreen(ReferenceSize, 0.5f);
     engine::SceneObject& eventSystem = scene.CreateObject("Event System");
     eventSystem.AddComponent<engine::PointerRouter>();
     eventSystem.AddComponent<PointerDataInputModule>();
@@ -127,17 +125,18 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     Fill(background.sceneObject());
     background.setColor(Color { 0.10f, 0.11f, 0.14f });
     background.setHitTestable(false);
-    Caption(background.transform(), "Title", "Podium", 96.0f);
+    Caption(background.transform(), "Title", "Podium", 48.0f);
+    const Look look = Look::Load(engine::App::resourceDir());
     UiButton& settings = SceneKit::Button(
-        background.transform(), "Settings", "Настройки", "SETTINGS", SceneKit::Colors::Neutral, 36.0f);
-    Place(settings.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 110.0f });
+        background.transform(), "Settings", "SETTINGS", "Настройки", 18.0f, look, SceneKit::ButtonStyle::Secondary);
+    Place(settings.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 80.0f }, Vec2 { 180.0f, 55.0f });
 
     // The screens, later ones over earlier ones.
-    const SessionScreen::Built session = SessionScreen::Build(root);
-    QuizScreen::Build(root);
-    SettingsScreen::Build(root);
-    ViewerDialogs::BuildDownload(root, session.viewerDownloadButton);
-    ViewerDialogs::BuildConnection(root);
+    const SessionScreen::Built session = SessionScreen::Build(root, look);
+    QuizScreen::Build(root, look);
+    SettingsScreen::Build(root, look);
+    ViewerDialogs::BuildDownload(root, look, session.viewerDownloadButton);
+    ViewerDialogs::BuildConnection(root, look);
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Vector.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace podium {
 class MainScene {
 public:
     static constexpr const char* Name = "Main";
+    // The canvas size the screens are laid out for: a phone's portrait screen.
+    static constexpr engine::Vec2 ReferenceSize { 540.0f, 960.0f };
 
     // Where the presenter's link listens and announces itself. The window app keeps the defaults; the
     // headless presenter demo and its test choose their own ports.

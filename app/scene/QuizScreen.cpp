@@ -3,9 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Factory.h"
-#include "engine/ui/Ui.h"
 #include "engine/ui/Fitters.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -15,6 +13,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "scene/SceneKit.h"
 #include "screens/QuizDialog.h"
 #include "screens/QuizOptionsListItem.h"
@@ -24,40 +23,47 @@ namespace podium {
 
 namespace {
 
-using engine::Color;
 using engine::Vec2;
 using namespace SceneKit;
 
-constexpr float OptionHeight = 110.0f;
+constexpr float OptionHeight = 55.0f;
+// The overlay's pages take the lower part of the screen; the player shows the question above them.
+constexpr float PageTop = 0.62f;
 
-QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent)
+QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& look)
 {
-    engine::Image& row = engine::Factory::CreateImage(parent, "Option Template", Vec2 { 900.0f, OptionHeight });
-    row.setColor(Colors::SurfaceRaised);
-    auto& element = row.sceneObject().AddComponent<engine::LayoutElement>();
+    UiButton& button = Button(parent, "Option Template", "", "", 0.0f, look, ButtonStyle::Secondary);
+    engine::SceneObject& row = button.sceneObject();
+    auto& element = row.AddComponent<engine::LayoutElement>();
     element.setMinHeight(OptionHeight);
     element.setPreferredHeight(OptionHeight);
-    row.sceneObject().AddComponent<engine::CanvasGroup>();
-    auto& button = row.sceneObject().AddComponent<UiButton>();
-    Tint(button, row, Colors::SurfaceRaised);
 
-    engine::Image& selector = Block(row.transform(), "Selector", Colors::Accent);
+    engine::Image& selector = Surface(row.transform(), "Selector", look, "accent");
+    Fill(selector.sceneObject());
     selector.setHitTestable(false);
     selector.sceneObject().setActive(false);
-    engine::Text& text = Label(row.transform(), "Text", "", 36.0f, engine::Alignment::MiddleLeft);
-    Fill(text.sceneObject(), 30.0f);
+    engine::Text& text = Label(row.transform(), "Text", "", 18.0f, look, "text", engine::Alignment::MiddleLeft);
+    Fill(text.sceneObject(), 15.0f);
 
-    auto& item = row.sceneObject().AddComponent<QuizOptionsListItem>();
+    auto& item = row.AddComponent<QuizOptionsListItem>();
     item.button = engine::Ref<UiButton>(button);
     item.text = engine::Ref<engine::Text>(text);
     item.goSelector = engine::Ref<engine::SceneObject>(selector.sceneObject());
-    row.sceneObject().setActive(false);
+    row.setActive(false);
     return item;
+}
+
+engine::Image& Page(engine::Transform& overlay, const std::string& name, const Look& look)
+{
+    engine::Image& page = Surface(overlay, name, look, "background", false);
+    Span(page.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, PageTop }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 0.0f });
+    page.sceneObject().setActive(false);
+    return page;
 }
 
 } // namespace
 
-QuizDialog& QuizScreen::Build(engine::Transform& root)
+QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
 {
     engine::SceneObject& host = engine::CreateUiObject("Quiz", &root);
     Fill(host);
@@ -69,81 +75,80 @@ QuizDialog& QuizScreen::Build(engine::Transform& root)
     overlay.AddComponent<engine::Raycaster>();
     dialog.goRoot = engine::Ref<engine::SceneObject>(overlay);
 
-    // The icon fills the media area when a question has no picture of its own.
-    engine::Image& icon = Block(overlay.transform(), "Icon", Colors::Surface);
-    Stretch(icon.sceneObject(), Vec2 { 0.0f, 0.62f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -140.0f });
+    // The icon fills the media area when a question has no picture of its own, and under the results.
+    engine::Image& icon = Surface(overlay.transform(), "Icon", look, "surface", false);
+    Span(icon.sceneObject(), Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -70.0f });
     icon.setHitTestable(false);
-    Label(icon.transform(), "Mark", "?", 220.0f, engine::Alignment::MiddleCenter, Colors::Accent);
+    Fill(Label(icon.transform(), "Mark", "?", 110.0f, look, "accent").sceneObject());
+    icon.sceneObject().setActive(false);
     dialog.goIcon = engine::Ref<engine::SceneObject>(icon.sceneObject());
 
-    engine::Image& top = Block(overlay.transform(), "Top", Colors::Surface);
-    Stretch(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -140.0f }, Vec2 { 0.0f, 0.0f });
-    UiButton& close = Button(top.transform(), "Close", "Закрыть", "QUIZ_CLOSE", Colors::Danger, 34.0f);
-    Stretch(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 20.0f, 20.0f }, Vec2 { 220.0f, -20.0f });
-    engine::Text& name = Label(top.transform(), "Name", "", 42.0f);
-    Stretch(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 240.0f, 0.0f }, Vec2 { -220.0f, 0.0f });
+    engine::Image& top = Surface(overlay.transform(), "Top", look, "surface", false);
+    Span(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -70.0f }, Vec2 { 0.0f, 0.0f });
+    UiButton& close = Button(top.transform(), "Close", "QUIZ_CLOSE", "Закрыть", 17.0f, look, ButtonStyle::Danger);
+    Span(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 10.0f, 10.0f }, Vec2 { 110.0f, -10.0f });
+    engine::Text& name = Label(top.transform(), "Name", "", 21.0f, look);
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -110.0f, 0.0f });
     dialog.textName = engine::Ref<engine::Text>(name);
-    engine::Text& timer = Label(top.transform(), "Timer", "00:00", 40.0f, engine::Alignment::MiddleRight, Colors::TextDim);
-    Stretch(timer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -200.0f, 0.0f }, Vec2 { -30.0f, 0.0f });
+    engine::Text& timer = Label(top.transform(), "Timer", "00:00", 20.0f, look, "textMuted", engine::Alignment::MiddleRight);
+    Span(timer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -100.0f, 0.0f }, Vec2 { -15.0f, 0.0f });
     dialog.textTimer = engine::Ref<engine::Text>(timer);
 
     // The question page.
-    engine::Image& page = Block(overlay.transform(), "Question Page", Colors::Background);
-    Stretch(page.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.62f });
+    engine::Image& page = Page(overlay.transform(), "Question Page", look);
     dialog.goQuiz = engine::Ref<engine::SceneObject>(page.sceneObject());
-    engine::Text& title = Label(page.transform(), "Title", "", 36.0f, engine::Alignment::MiddleLeft, Colors::TextDim);
-    Stretch(title.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 40.0f, -80.0f }, Vec2 { -40.0f, -10.0f });
+    engine::Text& title = Label(page.transform(), "Title", "", 18.0f, look, "textMuted", engine::Alignment::MiddleLeft);
+    Span(title.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -40.0f }, Vec2 { -20.0f, -5.0f });
     dialog.textQuestionTitle = engine::Ref<engine::Text>(title);
     engine::SceneObject& questionBlock = engine::CreateUiObject("Question", &page.transform());
-    Stretch(questionBlock, Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 40.0f, -230.0f }, Vec2 { -40.0f, -80.0f });
-    engine::Text& question = Label(questionBlock.transform(), "Text", "", 42.0f, engine::Alignment::UpperLeft);
+    Span(questionBlock, Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -115.0f }, Vec2 { -20.0f, -40.0f });
+    engine::Text& question = Label(questionBlock.transform(), "Text", "", 21.0f, look, "text", engine::Alignment::UpperLeft);
+    Fill(question.sceneObject());
     dialog.goQuestion = engine::Ref<engine::SceneObject>(questionBlock);
     dialog.textQuestion = engine::Ref<engine::Text>(question);
 
     engine::SceneObject& options = engine::CreateUiObject("Options", &page.transform());
-    Stretch(options, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 40.0f, 160.0f }, Vec2 { -40.0f, -240.0f });
+    Span(options, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, 80.0f }, Vec2 { -20.0f, -120.0f });
     auto& column = options.AddComponent<engine::ColumnLayout>();
     column.setControlWidth(true);
     column.setControlHeight(true);
     column.setExpandWidth(true);
-    column.setSpacing(14.0f);
+    column.setExpandHeight(false);
+    column.setSpacing(7.0f);
     options.AddComponent<engine::CanvasGroup>();
     dialog.transOptionsParent = engine::Ref<engine::Transform>(options.transform());
-    dialog.optionTemplate = engine::Ref<QuizOptionsListItem>(BuildOptionTemplate(page.transform()));
+    dialog.optionTemplate = engine::Ref<QuizOptionsListItem>(BuildOptionTemplate(page.transform(), look));
 
-    UiButton& next = Button(page.transform(), "Next", "Далее", "QUIZ_NEXT", Colors::Accent, 38.0f);
-    Stretch(next.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.5f, 0.0f }, Vec2 { -220.0f, 30.0f }, Vec2 { 220.0f, 130.0f });
+    UiButton& next = Button(page.transform(), "Next", "QUIZ_NEXT", "Далее", 19.0f, look);
+    Span(next.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.5f, 0.0f }, Vec2 { -110.0f, 15.0f }, Vec2 { 110.0f, 65.0f });
     dialog.buttonNextQuestion = engine::Ref<UiButton>(next);
 
     // The results page.
-    engine::Image& results = Block(overlay.transform(), "Results", Colors::Background);
-    Stretch(results.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.62f });
+    engine::Image& results = Page(overlay.transform(), "Results", look);
     dialog.goResults = engine::Ref<engine::SceneObject>(results.sceneObject());
-    engine::Text& resultsTitle = Label(results.transform(), "Title", "", 44.0f);
-    Stretch(resultsTitle.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 40.0f, -100.0f }, Vec2 { -40.0f, -10.0f });
+    engine::Text& resultsTitle = Label(results.transform(), "Title", "", 22.0f, look);
+    Span(resultsTitle.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -50.0f },
+        Vec2 { -20.0f, -5.0f });
     dialog.textResultsTitle = engine::Ref<engine::Text>(resultsTitle);
     engine::ScrollRect& scroll
-        = engine::Factory::CreateScrollView(results.transform(), "Results Scroll", Vec2 { 1000.0f, 800.0f }, true);
-    Stretch(scroll.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 40.0f, 30.0f }, Vec2 { -40.0f, -110.0f });
+        = engine::Factory::CreateScrollView(results.transform(), "Results Scroll", Vec2 { 500.0f, 400.0f }, true);
+    Span(scroll.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, 15.0f }, Vec2 { -20.0f, -55.0f });
     engine::SceneObject& content = scroll.content()->sceneObject();
     auto& contentColumn = content.AddComponent<engine::ColumnLayout>();
     contentColumn.setControlWidth(true);
     contentColumn.setControlHeight(true);
     contentColumn.setExpandWidth(true);
-    contentColumn.setPadding(engine::Padding { 10.0f, 34.0f, 10.0f, 10.0f });
+    contentColumn.setExpandHeight(false);
+    contentColumn.setPadding(engine::Padding { 5.0f, 17.0f, 5.0f, 5.0f });
     content.AddComponent<engine::SizeFitter>().setVerticalFit(engine::FitMode::Preferred);
-    engine::Text& resultsText = engine::Factory::CreateText(content.transform(), "Text", "", 34.0f);
-    resultsText.setColor(Colors::TextMain);
-    resultsText.setAlignment(engine::Alignment::UpperLeft);
+    engine::Text& resultsText = Label(content.transform(), "Text", "", 17.0f, look, "text", engine::Alignment::UpperLeft);
     resultsText.setRichText(true);
-    resultsText.setHitTestable(false);
     dialog.textResults = engine::Ref<engine::Text>(resultsText);
-    dialog.scrollbarResults = engine::Ref<engine::Scrollbar>(*scroll.verticalScrollbar());
+    engine::Scrollbar& scrollbar = *scroll.verticalScrollbar();
+    scrollbar.sceneObject().GetComponent<engine::Image>()->setColor(look.Color("surface"));
+    dialog.scrollbarResults = engine::Ref<engine::Scrollbar>(scrollbar);
 
     overlay.setActive(false);
-    page.sceneObject().setActive(false);
-    results.sceneObject().setActive(false);
-    icon.sceneObject().setActive(false);
     return dialog;
 }
 

@@ -8,6 +8,7 @@ class Transform;
 namespace podium {
 
 class SessionDialog;
+struct Look;
 
 // Builds the session screen: the playlist's header, the media area the player shows through, the
 // entry list and the entry's info panel.
@@ -17,7 +18,7 @@ struct SessionScreen {
         // The header's button that opens the viewer download dialog.
         engine::SceneObject& viewerDownloadButton;
     };
-    static Built Build(engine::Transform& root);
+    static Built Build(engine::Transform& root, const Look& look);
 };
 
 } // namespace podium

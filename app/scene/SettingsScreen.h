@@ -7,11 +7,12 @@ class Transform;
 namespace podium {
 
 class SettingsDialog;
+struct Look;
 
 // Builds the settings panel, shown by the "SETTINGS" button: the server address, both caches with
 // their clear buttons and the language drop-down.
 struct SettingsScreen {
-    static SettingsDialog& Build(engine::Transform& root);
+    static SettingsDialog& Build(engine::Transform& root, const Look& look);
 };
 
 } // namespace podium

@@ -4,6 +4,7 @@
 #include "ScreensFixture.h"
 
 #include "engine/platform/Localization.h"
+#include "engine/platform/LocalizedText.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
@@ -75,8 +76,8 @@ TEST_F(SettingsDialogTest, ClearingTheLocalCacheAsksFirstAndMeasuresAgain)
 
     Click("CLEAR_CACHE");
     EXPECT_TRUE(Box().canvas->isShowed());
-    EXPECT_EQ(Box().text->text(), "Удалить все загруженные файлы с устройства?");
-    EXPECT_EQ(YesCaption(), "Удалить");
+    EXPECT_EQ(Box().text->text(), engine::Localization::Translate("CLEAR_CACHE"));
+    EXPECT_EQ(YesCaption(), engine::Localization::Translate("CLEAR"));
     Answer(false);
     EXPECT_TRUE(std::filesystem::exists(file)) << "no changes nothing";
     EXPECT_EQ(Dialog().textCacheSize->text(), "3.0 Mb");
@@ -100,7 +101,7 @@ TEST_F(SettingsDialogTest, TheViewerCacheBlockFollowsTheViewerAndItsClearIsAsked
 
     linkMessages.clear();
     Click("CLEAR_CACHE_VR_VIEWER");
-    EXPECT_EQ(Box().text->text(), "Удалить все загруженные файлы со шлема?");
+    EXPECT_EQ(Box().text->text(), engine::Localization::Translate("CLEAR_CACHE_VR_VIEWER"));
     Answer(false);
     EXPECT_FALSE(LastLinkMessage<NetMessageSystem::ClearCache>());
     Click("CLEAR_CACHE_VR_VIEWER");
@@ -117,6 +118,9 @@ TEST_F(SettingsDialogTest, ChoosingALanguageSwitchesTheTermsStoresItAndTellsTheS
     engine::Dropdown& dropdown = *selector.dropdown;
     int changed = 0;
     Events::LocalizationChanged().Listen(*recorder, [&] { ++changed; });
+    // Terms of the test's own, so the shipped texts may change freely.
+    engine::Localization::Load(R"({"CLEAR": {"ru": "Удалить", "en": "Delete"},
+        "CLEAR_CACHE": {"ru": "Удалить файлы?", "en": "Delete the files?"}})");
     EXPECT_EQ(engine::Localization::Translate("CLEAR"), "Удалить");
 
     dropdown.setValue(1);
@@ -125,7 +129,7 @@ TEST_F(SettingsDialogTest, ChoosingALanguageSwitchesTheTermsStoresItAndTellsTheS
     EXPECT_EQ(engine::Prefs::GetString(Settings::LanguageKey), "en");
     EXPECT_EQ(changed, 1);
     Click("CLEAR_CACHE");
-    EXPECT_EQ(Box().text->text(), "Delete every downloaded file from this device?");
+    EXPECT_EQ(Box().text->text(), "Delete the files?");
     EXPECT_EQ(YesCaption(), "Delete");
     Answer(false);
 
@@ -147,7 +151,14 @@ TEST_F(StoredEnglishTest, TheStoredLanguageIsAppliedAtStartAndTheDropDownShowsIt
 {
     EXPECT_EQ(engine::Localization::current(), "en");
     EXPECT_EQ(Find<LanguageSelector>().dropdown->value(), 1);
-    EXPECT_EQ(engine::Localization::Translate("CLEAR"), "Delete");
+    // The panel's shown captions read the stored language's terms from the first frame (hidden ones
+    // take theirs when they show).
+    const auto captions = Find<SettingsDialog>().sceneObject().FindAllInChildren<engine::LocalizedText>();
+    ASSERT_FALSE(captions.empty());
+    for (auto* caption : captions) {
+        engine::LocalizedText& localized = *caption;
+        EXPECT_EQ(localized.GetComponent<engine::Text>()->text(), engine::Localization::Translate(localized.term()));
+    }
 }
 
 } // namespace
