@@ -8,6 +8,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
+#include "toolkit/UiButton.h"
 
 namespace podium::testing {
 namespace {
@@ -337,6 +338,12 @@ TEST_F(SessionDialogTest, ThePlayedEntryShowsItsInfoButtonAndTheAppIndication)
     EXPECT_TRUE(dialog.goButtonContentItemInfo->activeSelf());
     EXPECT_EQ(dialog.textContentItemInfo->text(), "Испытательная таблица");
     EXPECT_FALSE(dialog.goApp->activeSelf());
+
+    // The info button opens the info panel, and a tap on the panel closes it.
+    dialog.goButtonContentItemInfo->GetComponent<UiButton>()->Click();
+    EXPECT_TRUE(dialog.goContentItemInfo->activeSelf());
+    dialog.goContentItemInfo->GetComponent<UiButton>()->Click();
+    EXPECT_FALSE(dialog.goContentItemInfo->activeSelf());
 
     RowOf(7).OnClick(); // the app, without one
     EXPECT_FALSE(dialog.goButtonContentItemInfo->activeSelf());

@@ -58,9 +58,20 @@ TEST_F(SettingsDialogTest, SavingStoresTheTypedUrlBeforeTheLaterListenerAndTells
     EXPECT_EQ(saved, 2);
 }
 
-TEST_F(SettingsDialogTest, TheFieldShowsTheStoredUrlAtStart)
+TEST_F(SettingsDialogTest, TheSettingsButtonOpensThePanelWithTheStoredUrlAndSavingClosesIt)
 {
+    auto* panel = Dialog().sceneObject().GetComponent<UiCanvas>();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isShowed());
+    Click("SETTINGS");
+    EXPECT_TRUE(panel->isShowed());
     EXPECT_EQ(Dialog().inputServerUrl->text(), server->BaseUrl());
+    for (auto* button : Dialog().sceneObject().FindAllInChildren<UiButton>()) {
+        if (button->buttonId == "SAVE_SETTINGS")
+            button->Click();
+    }
+    app->RunFrames(2);
+    EXPECT_FALSE(panel->isShowed());
 }
 
 TEST_F(SettingsDialogTest, ClearingTheLocalCacheAsksFirstAndMeasuresAgain)
