@@ -118,8 +118,10 @@ void QuizDialog::UpdateOptions()
     if (!data || !optionTemplate)
         return;
     QuizQuestion& question = data->questions[static_cast<size_t>(_curQuestionIndex)];
-    for (QuizOption& option : question.options) {
+    for (size_t index = 0; index < question.options.size(); ++index) {
+        QuizOption& option = question.options[index];
         auto& row = engine::Instantiate(*optionTemplate, transOptionsParent.get());
+        row.sceneObject().setName("Option " + std::to_string(index + 1));
         row.sceneObject().setActive(true);
         row.Init(QuizOptionsListItem::OptionPtr(_contentItem, &option));
     }

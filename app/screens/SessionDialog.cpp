@@ -152,6 +152,7 @@ void SessionDialog::UpdateContentList()
             continue;
         }
         auto& row = engine::Instantiate(*contentRowTemplate, transParent.get());
+        row.sceneObject().setName("Entry " + std::to_string(entry->id));
         row.sceneObject().setActive(true);
         row.Init(entry);
     }
