@@ -69,6 +69,12 @@ ContentViewerDialog& ViewerDialogs::BuildConnection(engine::Transform& root, con
     input.textComponent()->setFontSize(26.0f);
     input.textComponent()->setColor(look.Color("text"));
     input.textComponent()->setAlignment(engine::Alignment::MiddleCenter);
+    if (auto* placeholder = dynamic_cast<engine::Text*>(input.placeholder())) {
+        placeholder->setText("Номер шлема");
+        placeholder->setFontSize(20.0f);
+        placeholder->setColor(look.Color("textMuted"));
+        placeholder->setAlignment(engine::Alignment::MiddleCenter);
+    }
     dialog.inputId = engine::Ref<engine::InputField>(input);
 
     engine::Text& notFound = Line(card.transform(), "Id Not Found", "Устройство с таким номером не подключено", 175.0f,
