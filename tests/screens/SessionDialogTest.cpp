@@ -5,6 +5,8 @@
 
 #include "content/ContentItem.h"
 #include "engine/input/Key.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
@@ -83,6 +85,13 @@ TEST_F(SessionDialogTest, OpeningShowsTheNameInfoAndOneRowPerEntryInSortOrder)
     EXPECT_TRUE(dialog.goPlaylistInfo->activeSelf());
     EXPECT_EQ(dialog.textPlaylistInfo->text(), "Всё, что умеет приложение");
     EXPECT_FLOAT_EQ(dialog.scrollbarContent->value(), 1.0f);
+    // The media area is sized from the screen's smaller side when the screen starts.
+    const engine::Rect root = dialog.rectRoot->rect();
+    const float side = std::min(root.width, root.height);
+    EXPECT_GT(side, 0.0f);
+    EXPECT_FLOAT_EQ(dialog.layoutElementMedia->minHeight(), side * 0.5f);
+    EXPECT_FLOAT_EQ(dialog.layoutElementMediaParent->minWidth(), side);
+    EXPECT_FLOAT_EQ(dialog.layoutElementMediaParent->minHeight(), side * 0.5f + 120.0f);
 
     std::vector<int32_t> shown;
     for (auto* row : dialog.rows()) {
