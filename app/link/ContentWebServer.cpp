@@ -1,6 +1,6 @@
 #include "link/ContentWebServer.h"
 
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 #include "foundation/Log.h"
 #include "link/IoThreadPool.h"
 

@@ -1,6 +1,6 @@
 #include "link/NetMessageSystem.h"
 
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 #include "foundation/Events.h"
 #include "link/ClientHandler.h"
 #include "link/LinkPeer.h"

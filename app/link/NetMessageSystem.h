@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/ContentFile.h"
+#include "content/model/ContentFile.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/Json.h"
 

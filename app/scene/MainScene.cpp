@@ -1,6 +1,6 @@
 #include "scene/MainScene.h"
 
-#include "content/Initializer.h"
+#include "content/stores/Initializer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color.h"

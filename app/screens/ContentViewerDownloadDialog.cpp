@@ -1,7 +1,7 @@
 #include "screens/ContentViewerDownloadDialog.h"
 
-#include "content/Playlist.h"
-#include "content/PlaylistDB.h"
+#include "content/model/Playlist.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"

@@ -1,8 +1,8 @@
 #include "screens/PlaylistContentListItem.h"
 
-#include "content/Billing.h"
-#include "content/ContentItem.h"
-#include "content/PlaylistContentItem.h"
+#include "content/accounts/Billing.h"
+#include "content/model/ContentItem.h"
+#include "content/model/PlaylistContentItem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "toolkit/UiButton.h"

@@ -1,8 +1,8 @@
 #include "screens/QuizDialog.h"
 
-#include "content/ContentDataQuiz.h"
-#include "content/ContentItem.h"
-#include "content/Playlist.h"
+#include "content/model/ContentDataQuiz.h"
+#include "content/model/ContentItem.h"
+#include "content/model/Playlist.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"

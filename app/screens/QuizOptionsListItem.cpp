@@ -1,6 +1,6 @@
 #include "screens/QuizOptionsListItem.h"
 
-#include "content/QuizQuestion.h"
+#include "content/model/QuizQuestion.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "toolkit/UiButton.h"

@@ -1,8 +1,8 @@
 #include "screens/SessionDialog.h"
 
-#include "content/ContentItem.h"
-#include "content/Playlist.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/ContentItem.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"

@@ -1,7 +1,7 @@
 #include "screens/SettingsDialog.h"
 
-#include "content/Cache.h"
-#include "content/PlaylistDB.h"
+#include "content/cache/Cache.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Localization.h"
 #include "engine/ui/InputField.h"

@@ -1,10 +1,10 @@
 // Opening a playlist of N entries on the session screen of the main scene, headless: the LoadPlaylist
 // send (rows made from the template, texts and prices set) and the frame that lays them out.
 // Run with --benchmark_repetitions=5 for the median; the goal is under 100 ms for 500 entries.
-#include "content/Billing.h"
-#include "content/ContentDB.h"
-#include "content/Playlist.h"
-#include "content/PlaylistContentItem.h"
+#include "content/accounts/Billing.h"
+#include "content/stores/ContentDB.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessApp.h"
 #include "foundation/Events.h"

@@ -1,9 +1,9 @@
-#include "content/FileDownloader.h"
+#include "content/transfer/FileDownloader.h"
 
 #include "ScriptedHttpServer.h"
 #include "TransferTempDir.h"
-#include "content/HttpRequest.h"
-#include "content/HttpRequestThreads.h"
+#include "content/transfer/HttpRequest.h"
+#include "content/transfer/HttpRequestThreads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "link/ContentWebServer.h"
 
 #include "LinkTestSupport.h"
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 
 #include <gtest/gtest.h>
 

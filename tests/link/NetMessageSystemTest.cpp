@@ -1,7 +1,7 @@
 #include "link/NetMessageSystem.h"
 
 #include "EventTestSupport.h"
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 #include "foundation/Events.h"
 #include "link/MessageClient.h"
 

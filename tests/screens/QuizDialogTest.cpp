@@ -3,9 +3,9 @@
 
 #include "ScreensFixture.h"
 
-#include "content/ContentDataQuiz.h"
-#include "content/ContentItem.h"
-#include "content/QuizQuestion.h"
+#include "content/model/ContentDataQuiz.h"
+#include "content/model/ContentItem.h"
+#include "content/model/QuizQuestion.h"
 #include "screens/QuizDialog.h"
 #include "screens/QuizOptionsListItem.h"
 #include "toolkit/UiButton.h"

@@ -3,7 +3,7 @@
 
 #include "ScreensFixture.h"
 
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 #include "engine/input/Key.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"

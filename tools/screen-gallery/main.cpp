@@ -2,10 +2,10 @@
 // the sample catalogue of FOLDER (as tools/content-server writes it) loaded from its files, and SCREEN
 // (session, quiz, results, settings, viewer or download) opened the way a user reaches it. Nothing is
 // sent over the network: the presenter's link stays on loopback without announcing.
-#include "content/Billing.h"
-#include "content/ContentDB.h"
-#include "content/Playlist.h"
-#include "content/PlaylistDB.h"
+#include "content/accounts/Billing.h"
+#include "content/stores/ContentDB.h"
+#include "content/model/Playlist.h"
+#include "content/stores/PlaylistDB.h"
 #include "engine/backend/sdl/Desktop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
