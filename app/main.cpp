@@ -13,6 +13,9 @@ int main(int argc, char** argv)
     engine::desktop::DesktopApp app;
     app.windowTitle = "Podium";
     app.config.appName = "podium";
+    // A phone's portrait screen; the window may be resized or turned.
+    app.config.windowWidth = 540;
+    app.config.windowHeight = 960;
     app.setup = [](engine::Engine& engine) {
         podium::ThreadDispatcher::RegisterStartupHook(engine);
         engine::ffmpeg::InstallMediaBackend();

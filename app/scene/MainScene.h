@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector.h"
+#include "link/LinkPorts.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,8 @@ public:
     // Where the presenter's link listens and announces itself. The window app keeps the defaults; the
     // headless presenter demo and its test choose their own ports.
     struct LinkSettings {
-        int32_t port { 5432 };
-        int32_t announcePort { 4321 };
+        int32_t port { LinkPorts::Message };
+        int32_t announcePort { LinkPorts::Announcement };
         bool announce { true };
         std::string bindAddress { "0.0.0.0" };
     };

@@ -77,18 +77,18 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
 
     // The icon fills the media area when a question has no picture of its own, and under the results.
     engine::Image& icon = Surface(overlay.transform(), "Icon", look, "surface", false);
-    Span(icon.sceneObject(), Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -70.0f });
+    Span(icon.sceneObject(), Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -64.0f });
     icon.setHitTestable(false);
     Fill(Label(icon.transform(), "Mark", "?", 110.0f, look, "accent").sceneObject());
     icon.sceneObject().setActive(false);
     dialog.goIcon = engine::Ref<engine::SceneObject>(icon.sceneObject());
 
     engine::Image& top = Surface(overlay.transform(), "Top", look, "surface", false);
-    Span(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -70.0f }, Vec2 { 0.0f, 0.0f });
+    Span(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -64.0f }, Vec2 { 0.0f, 0.0f });
     UiButton& close = Button(top.transform(), "Close", "QUIZ_CLOSE", "Закрыть", 17.0f, look, ButtonStyle::Danger);
     Span(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 10.0f, 10.0f }, Vec2 { 110.0f, -10.0f });
     engine::Text& name = Label(top.transform(), "Name", "", 21.0f, look);
-    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -110.0f, 0.0f });
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -236.0f, 0.0f });
     dialog.textName = engine::Ref<engine::Text>(name);
     engine::Text& timer = Label(top.transform(), "Timer", "00:00", 20.0f, look, "textMuted", engine::Alignment::MiddleRight);
     Span(timer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -100.0f, 0.0f }, Vec2 { -15.0f, 0.0f });

@@ -1,7 +1,9 @@
 #include "scene/SceneKit.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/media/SoundClip.h"
 #include "engine/platform/Localization.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Factory.h"
@@ -10,10 +12,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "foundation/Log.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
+#include "toolkit/UiToggle.h"
 
-#include <map>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace podium {
 
@@ -21,34 +27,20 @@ namespace {
 
 using engine::Vec2;
 
-const std::map<std::string, engine::Color, std::less<>>& Palette()
+std::shared_ptr<engine::Texture> LoadSprite(const std::filesystem::path& file)
 {
-    static const std::map<std::string, engine::Color, std::less<>> palette {
-        { "background", { 0.0706f, 0.0824f, 0.1098f } },
-        { "surface", { 0.1059f, 0.1255f, 0.1882f } },
-        { "surfaceRaised", { 0.149f, 0.1765f, 0.251f } },
-        { "surfaceHover", { 0.1843f, 0.2196f, 0.3137f } },
-        { "surfacePressed", { 0.2275f, 0.2706f, 0.3765f } },
-        { "accent", { 0.1843f, 0.502f, 0.9294f } },
-        { "accentHover", { 0.2902f, 0.5765f, 0.949f } },
-        { "accentPressed", { 0.1137f, 0.3843f, 0.7686f } },
-        { "onAccent", { 1.0f, 1.0f, 1.0f } },
-        { "text", { 0.949f, 0.9569f, 0.9725f } },
-        { "textMuted", { 0.5922f, 0.6275f, 0.702f } },
-        { "danger", { 0.898f, 0.2824f, 0.302f } },
-        { "dangerHover", { 0.9333f, 0.3922f, 0.4078f } },
-        { "dangerPressed", { 0.7569f, 0.2118f, 0.2314f } },
-        { "success", { 0.1882f, 0.6431f, 0.4235f } },
-        { "warning", { 0.95f, 0.68f, 0.22f } },
-        { "shade", { 0.0f, 0.0f, 0.0f, 0.6f } },
-        { "transparent", { 0.0f, 0.0f, 0.0f, 0.0f } },
-        { "progressTrack", { 0.149f, 0.1765f, 0.251f } },
-        { "cover", { 0.0f, 0.0f, 0.0f, 0.4f } },
-        { "divider", { 0.2f, 0.23f, 0.3f } },
-    };
-    return palette;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = engine::Texture::Create(1, 1, engine::TextureFormat::RGBA8);
+    if (bytes.empty() || !texture->Decode(bytes)) {
+        if (Log::canWarning)
+            Log::Warning("[Look] Sprite not loaded: " + file.string());
+        return nullptr;
+    }
+    return texture;
 }
 
+// The colours a control of a style takes in its three pointer states.
 struct StyleColors {
     const char* fill;
     const char* hover;
@@ -75,15 +67,29 @@ StyleColors ColorsOf(SceneKit::ButtonStyle style)
 
 engine::Color Look::Color(std::string_view id) const
 {
-    const auto found = Palette().find(id);
-    return found == Palette().end() ? engine::Color::White() : found->second;
+    return palette ? palette->Get(id) : engine::Color::White();
 }
 
 Look Look::Load(const std::filesystem::path& resourceDir)
 {
-    if (const auto terms = resourceDir / "localization.json"; std::filesystem::exists(terms))
-        engine::Localization::LoadFile(terms);
-    return Look {};
+    Look look;
+    try {
+        look.palette = GlobalColorData::Load(resourceDir / "palette.json");
+    } catch (const std::exception& error) {
+        if (Log::canError)
+            Log::Error(std::string("[Look] The palette is not loaded [") + error.what() + "]");
+        look.palette = std::make_shared<GlobalColorData>();
+    }
+    engine::Localization::LoadFile(resourceDir / "localization.json");
+    look.rounded = LoadSprite(resourceDir / "sprites" / "rounded.png");
+    look.roundedBorder = 24.0f;
+    look.circle = LoadSprite(resourceDir / "sprites" / "circle.png");
+    look.iconBackspace = LoadSprite(resourceDir / "sprites" / "backspace.png");
+    look.iconLock = LoadSprite(resourceDir / "sprites" / "lock.png");
+    look.soundClick = engine::SoundClip::LoadWav(resourceDir / "sounds" / "click.wav");
+    if (!look.soundClick && Log::canWarning)
+        Log::Warning("[Look] The click sound is not loaded");
+    return look;
 }
 
 namespace SceneKit {
@@ -132,10 +138,17 @@ UiCanvas& Panel(engine::Transform& parent, const std::string& name)
 }
 
 engine::Image& Surface(engine::Transform& parent, const std::string& name, const Look& look,
-    std::string_view colorId, bool)
+    std::string_view colorId, bool rounded)
 {
     engine::Image& image = engine::Factory::CreateImage(parent, name);
     image.setColor(look.Color(colorId));
+    if (rounded && look.rounded) {
+        image.setTexture(look.rounded);
+        image.setMode(engine::ImageMode::NineSlice);
+        const float border = look.roundedBorder;
+        image.setBorder(engine::SliceBorder { border, border, border, border });
+        image.setPixelsPerUnit(2.0f);
+    }
     return image;
 }
 
@@ -158,19 +171,50 @@ UiButton& Button(engine::Transform& parent, const std::string& name, const std::
     object.AddComponent<engine::CanvasGroup>();
     auto& button = object.AddComponent<UiButton>();
     button.buttonId = buttonId;
+    button.globalColorData = look.palette;
     UiButton::GraphicColors tint;
     tint.graphic = engine::Ref<engine::Graphic>(image);
-    tint.normalColor = look.Color(colors.fill);
-    tint.hoverColor = look.Color(colors.hover);
-    tint.downColor = look.Color(colors.down);
+    tint.normalId = colors.fill;
+    tint.hoverId = colors.hover;
+    tint.downId = colors.down;
     button.colors.push_back(std::move(tint));
     button.scaleDown = 0.97f;
+    button.soundClick = look.soundClick;
+    button.soundClickVolume = 0.4f;
     button.disabledAlpha = 0.4f;
     if (!caption.empty()) {
-        engine::Text& label = Label(object.transform(), "Caption", caption, captionSize, look, colors.caption);
+        engine::Text& label
+            = Label(object.transform(), "Caption", caption, captionSize, look, colors.caption);
         Fill(label.sceneObject(), 8.0f);
     }
     return button;
+}
+
+UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& toggleId,
+    const std::string& caption, float captionSize, const Look& look)
+{
+    engine::Image& image = Surface(parent, name, look, "surfaceRaised");
+    engine::SceneObject& object = image.sceneObject();
+    object.AddComponent<engine::CanvasGroup>();
+    auto& toggle = object.AddComponent<UiToggle>();
+    toggle.toggleId = toggleId;
+    toggle.globalColorData = look.palette;
+    UiToggle::GraphicColors tint;
+    tint.graphic = engine::Ref<engine::Graphic>(image);
+    tint.offId = "surfaceRaised";
+    tint.hoverOffId = "surfaceHover";
+    tint.downOffId = "surfacePressed";
+    tint.onId = "accent";
+    tint.hoverOnId = "accentHover";
+    tint.downOnId = "accentPressed";
+    toggle.colors.push_back(std::move(tint));
+    toggle.soundOn = look.soundClick;
+    toggle.soundOnVolume = 0.4f;
+    if (!caption.empty()) {
+        engine::Text& label = Label(object.transform(), "Caption", caption, captionSize, look, "text");
+        Fill(label.sceneObject(), 6.0f);
+    }
+    return toggle;
 }
 
 } // namespace SceneKit

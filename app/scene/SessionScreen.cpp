@@ -12,6 +12,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "scene/LoginScreen.h"
 #include "scene/SceneKit.h"
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
@@ -25,7 +26,7 @@ namespace {
 using engine::Vec2;
 using namespace SceneKit;
 
-constexpr float HeaderHeight = 70.0f;
+constexpr float HeaderHeight = LoginScreen::HeaderHeight;
 constexpr float RowHeight = 75.0f;
 constexpr float ControlsHeight = 60.0f;
 
@@ -109,18 +110,18 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     column.setExpandWidth(true);
     column.setExpandHeight(false);
 
-    // Header: close, the playlist's name, the viewer download button; its right corner is left to the
-    // viewer connection button, which floats over every screen.
+    // Header: close, the playlist's name and the viewer download button; a gap is left for the viewer
+    // connection button, which floats over every screen.
     engine::Image& header = Surface(body.transform(), "Header", look, "surface", false);
     Element(header.sceneObject(), HeaderHeight);
     UiButton& close = Button(header.transform(), "Close", "STOP_PLAYLIST", "Закрыть", 17.0f, look, ButtonStyle::Danger);
     Span(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 10.0f, 10.0f }, Vec2 { 110.0f, -10.0f });
     engine::Text& name = Label(header.transform(), "Name", "", 22.0f, look);
-    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -220.0f, 0.0f });
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -236.0f, 0.0f });
     dialog.textPlaylistName = engine::Ref<engine::Text>(name);
     UiButton& toViewer = Button(header.transform(), "Viewer Download", "VR_VIEWER_DOWNLOAD", "На шлем", 15.0f, look);
-    Span(toViewer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -210.0f, 10.0f },
-        Vec2 { -95.0f, -10.0f });
+    Span(toViewer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -170.0f, 10.0f },
+        Vec2 { -10.0f, -10.0f });
 
     // The media area stays clear: the player's screens show through it.
     engine::SceneObject& mediaParent = engine::CreateUiObject("Media Parent", &body.transform());

@@ -104,10 +104,9 @@ ContentViewerDialog& ViewerDialogs::BuildConnection(engine::Transform& root, con
                 button->setInteractable(enabled);
         });
 
-    // The headset button floats in the top right corner over every screen.
-    UiButton& headset = Button(root, "Viewer Button", "VIEWER", "VR", 20.0f, look);
-    Span(headset.sceneObject(), Vec2 { 1.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -85.0f, -60.0f },
-        Vec2 { -10.0f, -10.0f });
+    // The headset button floats at the top, left of the header's settings and logout, over every screen.
+    UiButton& headset = Button(root, "Viewer Button", "VIEWER", "VR", 18.0f, look);
+    Place(headset.sceneObject(), Vec2 { 1.0f, 1.0f }, Vec2 { -200.0f, -32.0f }, Vec2 { 44.0f, 44.0f });
     headset.onClick.Subscribe(panel, [canvas = engine::Ref<UiCanvas>(panel)] {
         if (canvas)
             canvas->Show();

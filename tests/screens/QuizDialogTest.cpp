@@ -1,7 +1,7 @@
 // The quiz overlay in the main scene with the demo server's quiz: its pages, the timer, the two-option
 // limit, the results text, and the resets.
 
-#include "ScreensFixture.h"
+#include "MainSceneFixture.h"
 
 #include "content/model/ContentDataQuiz.h"
 #include "content/model/ContentItem.h"

@@ -1,7 +1,7 @@
 // The session screen in the main scene: opening a playlist from the demo server's catalogue, taps on
 // the rows with a busy player, the price colours, and every road that closes the playlist.
 
-#include "ScreensFixture.h"
+#include "MainSceneFixture.h"
 
 #include "content/model/ContentItem.h"
 #include "engine/input/Key.h"

@@ -1,7 +1,7 @@
 // The settings panel and the language drop-down in the main scene: saving the server address, the two
 // caches and their questions, and the interface language.
 
-#include "ScreensFixture.h"
+#include "MainSceneFixture.h"
 
 #include "engine/platform/Localization.h"
 #include "engine/platform/LocalizedText.h"

@@ -1,7 +1,7 @@
 // The viewer connection and viewer download dialogs in the main scene, with viewers played by hand
 // over real sockets to the presenter's link on 127.0.0.1.
 
-#include "ScreensFixture.h"
+#include "MainSceneFixture.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
