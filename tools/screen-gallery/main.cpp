@@ -21,8 +21,10 @@
 #include "screens/QuizDialog.h"
 #include "screens/QuizOptionsListItem.h"
 #include "screens/SessionDialog.h"
+#include "toolkit/Message.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiButtons.h"
+#include "toolkit/UiCanvas.h"
 
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,10 @@ protected:
         Billing::Deserialize(ReadText(folder / "api" / "billing.json"));
         Billing::OnLoaded().Send();
         DelayedCall::SkipFrame([this] { Open(); }, 2);
+        // Nobody signs in here, so the screens' list pictures cannot load; the gallery leaves their error
+        // boxes out of its pictures.
+        if (auto* box = Find<Message>())
+            box->sceneObject().setActive(false);
     }
 
 private:
@@ -62,6 +68,11 @@ private:
 
     void Open()
     {
+        // The login panel covers every screen until someone signs in; the gallery shows what lies under it.
+        for (auto* panel : engine::FindAll<UiCanvas>(engine::Inactive::Include)) {
+            if (panel->sceneObject().name() == "Login")
+                panel->Hide({}, /*force=*/true);
+        }
         const PlaylistPtr playlist = PlaylistDB::FindPlaylist(1);
         if (!playlist) {
             std::cerr << "screen-gallery: no playlist 1 in " << folder << "\n";
