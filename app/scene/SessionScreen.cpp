@@ -14,6 +14,7 @@
 #include "engine/ui/Ui.h"
 #include "scene/LoginScreen.h"
 #include "scene/SceneKit.h"
+#include "screens/ContentImageUi.h"
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
 #include "toolkit/UiButton.h"
@@ -68,10 +69,9 @@ PlaylistContentListItem& BuildRowTemplate(engine::Transform& parent, const Look&
     bar.setHitTestable(false);
     selector.sceneObject().setActive(false);
 
-    engine::Image& thumbnail = Surface(row.transform(), "Thumbnail", look, "surfacePressed");
+    ContentImageUi& thumbnail = Picture(row.transform(), "Thumbnail", look);
     Span(thumbnail.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 14.0f, 7.5f },
         Vec2 { 114.0f, -7.5f });
-    thumbnail.setHitTestable(false);
 
     engine::Text& name = Label(row.transform(), "Name", "", 19.0f, look, "text", engine::Alignment::UpperLeft);
     Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 125.0f, 35.0f },
@@ -82,6 +82,7 @@ PlaylistContentListItem& BuildRowTemplate(engine::Transform& parent, const Look&
 
     auto& item = row.AddComponent<PlaylistContentListItem>();
     item.button = engine::Ref<UiButton>(button);
+    item.contentImage = engine::Ref<ContentImageUi>(thumbnail);
     item.textName = engine::Ref<engine::Text>(name);
     item.textCost = engine::Ref<engine::Text>(cost);
     item.goSelector = engine::Ref<engine::SceneObject>(selector.sceneObject());
@@ -116,8 +117,11 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     Element(header.sceneObject(), HeaderHeight);
     UiButton& close = Button(header.transform(), "Close", "STOP_PLAYLIST", "Закрыть", 17.0f, look, ButtonStyle::Danger);
     Span(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 10.0f, 10.0f }, Vec2 { 110.0f, -10.0f });
-    engine::Text& name = Label(header.transform(), "Name", "", 22.0f, look);
-    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 120.0f, 0.0f }, Vec2 { -236.0f, 0.0f });
+    ContentImageUi& cover = Picture(header.transform(), "Cover", look);
+    Span(cover.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 120.0f, 10.0f }, Vec2 { 164.0f, -10.0f });
+    dialog.contentImagePlaylistCover = engine::Ref<ContentImageUi>(cover);
+    engine::Text& name = Label(header.transform(), "Name", "", 22.0f, look, "text", engine::Alignment::MiddleLeft);
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 174.0f, 0.0f }, Vec2 { -236.0f, 0.0f });
     dialog.textPlaylistName = engine::Ref<engine::Text>(name);
     UiButton& toViewer = Button(header.transform(), "Viewer Download", "VR_VIEWER_DOWNLOAD", "На шлем", 15.0f, look);
     Span(toViewer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -170.0f, 10.0f },

@@ -5,6 +5,7 @@
 #include "content/model/PlaylistContentItem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "screens/ContentImageUi.h"
 #include "toolkit/UiButton.h"
 
 namespace podium {
@@ -34,6 +35,8 @@ void PlaylistContentListItem::Init(PlaylistContentItemPtr item)
     Billing::OnBalanceChanged().Listen(*this, [this] { UpdateCost(); });
     // A new billing record may change every price, not only the balance.
     Billing::OnLoaded().Listen(*this, [this] { UpdateCost(); });
+    if (contentImage)
+        contentImage->ClearUi();
     UpdateUi();
 }
 
@@ -52,6 +55,8 @@ void PlaylistContentListItem::UpdateUi()
     const ContentItemPtr visual = _item ? _item->visual() : nullptr;
     if (textName)
         textName->setText(visual ? visual->name.text() : std::string());
+    if (contentImage && visual)
+        contentImage->LoadThumbnail(visual);
     const ContentType type = visual ? visual->type : ContentType::NONE;
     if (goApp)
         goApp->setActive(type == ContentType::App);
@@ -88,6 +93,7 @@ void PlaylistContentListItem::ShowSelector(const PlaylistContentItemPtr& announc
 void PlaylistContentListItem::RemapRefs(engine::RefRemap& remap)
 {
     remap(button);
+    remap(contentImage);
     remap(textName);
     remap(textCost);
     remap(goApp);

@@ -14,6 +14,7 @@ class Text;
 
 namespace podium {
 
+class ContentImageUi;
 class UiButton;
 
 // One entry of the open playlist on the session screen: the visual item's name, a badge for apps,
@@ -25,6 +26,7 @@ class PlaylistContentListItem : public engine::Cloneable<PlaylistContentListItem
 public:
     // --- Scene fields.
     engine::Ref<UiButton> button;
+    engine::Ref<ContentImageUi> contentImage;
     engine::Ref<engine::Text> textName;
     engine::Ref<engine::Text> textCost;
     engine::Ref<engine::SceneObject> goApp;

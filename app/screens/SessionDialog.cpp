@@ -13,6 +13,7 @@
 #include "foundation/DelayedCall.h"
 #include "foundation/Log.h"
 #include "screens/ScreenObjects.h"
+#include "screens/ContentImageUi.h"
 #include "screens/PlaybackReach.h"
 #include "screens/PlaylistContentListItem.h"
 #include "toolkit/Message.h"
@@ -89,6 +90,8 @@ void SessionDialog::LoadPlaylist(const PlaylistPtr& playlist)
     _playlist = playlist;
     if (!playlist)
         return;
+    if (contentImagePlaylistCover)
+        contentImagePlaylistCover->LoadThumbnail(playlist->cover());
     if (textPlaylistName)
         textPlaylistName->setText(playlist->name.text());
     SetActive(goButtonContentItemInfo, false);
@@ -193,6 +196,8 @@ void SessionDialog::OnPlayContent(const PlaylistContentItemPtr& item)
 
 void SessionDialog::OnStopPlaylistClick()
 {
+    if (contentImagePlaylistCover)
+        contentImagePlaylistCover->Dispose();
     ClearContentList();
     Events::Session::StopPlaylist().Send();
     if (canvas)
@@ -213,6 +218,7 @@ void SessionDialog::RemapRefs(engine::RefRemap& remap)
     remap(contentRowTemplate);
     remap(transParent);
     remap(scrollbarContent);
+    remap(contentImagePlaylistCover);
     remap(textPlaylistName);
     remap(rectRoot);
     remap(rectMedia);

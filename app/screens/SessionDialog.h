@@ -17,6 +17,7 @@ class Transform;
 
 namespace podium {
 
+class ContentImageUi;
 class PlaylistContentListItem;
 class UiCanvas;
 
@@ -32,6 +33,7 @@ public:
     engine::Ref<PlaylistContentListItem> contentRowTemplate;
     engine::Ref<engine::Transform> transParent;
     engine::Ref<engine::Scrollbar> scrollbarContent;
+    engine::Ref<ContentImageUi> contentImagePlaylistCover;
     engine::Ref<engine::Text> textPlaylistName;
     engine::Ref<engine::RectTransform> rectRoot;
     engine::Ref<engine::RectTransform> rectMedia;

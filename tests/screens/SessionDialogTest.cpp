@@ -8,6 +8,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
+#include "screens/ContentImageUi.h"
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
 #include "toolkit/UiButton.h"
@@ -103,7 +104,19 @@ TEST_F(SessionDialogTest, OpeningShowsTheNameInfoAndOneRowPerEntryInSortOrder)
         EXPECT_EQ(row->goQuiz->activeSelf(), visual->type == ContentType::Quiz);
         EXPECT_EQ(row->goSlideshow->activeSelf(), visual->type == ContentType::Slideshow);
         EXPECT_FALSE(row->goSelector->activeSelf());
+        // The row's picture is the visual item's thumbnail (the quiz and the app have none).
+        const auto thumbnail = visual->thumbnail();
+        const auto& target = row->contentImage->fileToLoad();
+        EXPECT_EQ(target.has_value(), thumbnail.has_value());
+        if (target && thumbnail) {
+            EXPECT_EQ(target->uri, thumbnail->uri);
+        }
     }
+    ASSERT_TRUE(dialog.contentImagePlaylistCover->fileToLoad());
+    EXPECT_EQ(dialog.contentImagePlaylistCover->fileToLoad()->uri, playlist->cover()->thumbnail()->uri);
+    // The pictures come from the server into the cache and show.
+    EXPECT_TRUE(Pump([&] { return dialog.contentImagePlaylistCover->loadedPath().has_value(); }));
+    EXPECT_TRUE(Pump([&] { return dialog.rows().front()->contentImage->loadedPath().has_value(); }));
     std::vector<int32_t> expected;
     for (const auto& entry : SessionDialog::SortedEntries(*playlist))
         expected.push_back(entry->id);
