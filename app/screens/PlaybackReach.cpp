@@ -1,43 +1,43 @@
 #include "screens/PlaybackReach.h"
 
+#include "playback/ContentPlayer.h"
+#include "playback/FullscreenHandler.h"
+
 namespace podium {
 
 bool PlaybackReach::IsPlayerBusy()
 {
     if (_hooks.isPlayerBusy)
         return _hooks.isPlayerBusy();
-    // FIXME: read ContentPlayer::isBusy once the player is part of the app.
-    return false;
+    return ContentPlayer::isBusy();
 }
 
-void PlaybackReach::PlayItem(const ContentItemPtr& visual, const ContentItemPtr& audio,
+void PlaybackReach::PlayItem(ContentPlayer* player, const ContentItemPtr& visual, const ContentItemPtr& audio,
     const ContentItemPtr& environment, bool sendCloseEvent)
 {
     if (_hooks.playItem) {
         _hooks.playItem(visual, audio, environment, sendCloseEvent);
         return;
     }
-    // FIXME: hand the items to the scene's ContentPlayer once the player is part of the app.
+    if (player)
+        player->PlayItem(visual, audio, environment, sendCloseEvent);
 }
 
-void PlaybackReach::CloseContent(bool sendCloseEvent)
+void PlaybackReach::CloseContent(ContentPlayer* player, bool sendCloseEvent)
 {
     if (_hooks.closeContent) {
         _hooks.closeContent(sendCloseEvent);
         return;
     }
-    // FIXME: close through the scene's ContentPlayer once the player is part of the app; until then
-    // the close event is all that follows from a close.
-    if (sendCloseEvent)
-        Events::Session::ContentClosed().Send();
+    if (player)
+        player->CloseContent(sendCloseEvent);
 }
 
-bool PlaybackReach::IsFullscreen()
+bool PlaybackReach::IsFullscreen(const FullscreenHandler* handler)
 {
     if (_hooks.isFullscreen)
         return _hooks.isFullscreen();
-    // FIXME: read the full-screen view once it is part of the app.
-    return false;
+    return handler && handler->isFullScreen();
 }
 
 void PlaybackReach::SetForTesting(Hooks hooks) { _hooks = std::move(hooks); }

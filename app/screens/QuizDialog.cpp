@@ -9,9 +9,10 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "foundation/DelayedCall.h"
-#include "screens/ScreenObjects.h"
+#include "playback/ContentPlayer.h"
 #include "screens/PlaybackReach.h"
 #include "screens/QuizOptionsListItem.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiButtons.h"
 
@@ -40,7 +41,7 @@ void QuizDialog::OnStart()
     if (buttonNextQuestion)
         buttonNextQuestion->onClick.Subscribe(*this, [this] { NextQuestion(); });
     UiButtons::OnClick(*this, "QUIZ_CLOSE", [this](const UserValue&) {
-        PlaybackReach::CloseContent(true);
+        PlaybackReach::CloseContent(contentPlayer.get(), true);
         SetActive(goIcon, true);
     });
 }
@@ -78,7 +79,7 @@ void QuizDialog::NextQuestion()
     if (_curQuestionIndex >= count) {
         CancelInvoke(TimerName);
         SetActive(goQuiz, false);
-        PlaybackReach::PlayItem(nullptr, nullptr, environment(), false);
+        PlaybackReach::PlayItem(contentPlayer.get(), nullptr, nullptr, environment(), false);
         ShowResults();
         return;
     }
@@ -90,7 +91,7 @@ void QuizDialog::NextQuestion()
     UpdateOptions();
     const ContentItemPtr visual = question.visual();
     SetActive(goIcon, !visual);
-    PlaybackReach::PlayItem(visual, question.audio(), environment(), false);
+    PlaybackReach::PlayItem(contentPlayer.get(), visual, question.audio(), environment(), false);
 }
 
 void QuizDialog::ClearOptions()
@@ -200,6 +201,7 @@ void QuizDialog::RemapRefs(engine::RefRemap& remap)
     remap(textResultsTitle);
     remap(textResults);
     remap(buttonNextQuestion);
+    remap(contentPlayer);
     remap(optionTemplate);
     remap(transOptionsParent);
     remap(scrollbarResults);

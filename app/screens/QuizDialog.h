@@ -17,6 +17,7 @@ class Transform;
 namespace podium {
 
 class ContentDataQuiz;
+class ContentPlayer;
 class QuizOptionsListItem;
 class UiButton;
 
@@ -39,6 +40,7 @@ public:
     engine::Ref<engine::Text> textResultsTitle;
     engine::Ref<engine::Text> textResults;
     engine::Ref<UiButton> buttonNextQuestion;
+    engine::Ref<ContentPlayer> contentPlayer;
     engine::Ref<QuizOptionsListItem> optionTemplate;
     engine::Ref<engine::Transform> transOptionsParent;
     engine::Ref<engine::Scrollbar> scrollbarResults;

@@ -12,10 +12,11 @@
 #include "engine/ui/Text.h"
 #include "foundation/DelayedCall.h"
 #include "foundation/Log.h"
-#include "screens/ScreenObjects.h"
+#include "playback/FullscreenHandler.h"
 #include "screens/ContentImageUi.h"
 #include "screens/PlaybackReach.h"
 #include "screens/PlaylistContentListItem.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/Message.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiCanvas.h"
@@ -64,7 +65,7 @@ void SessionDialog::OnStart()
 
 void SessionDialog::OnUpdate()
 {
-    if (!_playlist || PlaybackReach::IsFullscreen() || !canvas || !canvas->isShowed())
+    if (!_playlist || PlaybackReach::IsFullscreen(fullscreenHandler.get()) || !canvas || !canvas->isShowed())
         return;
     if (engine::Input::keyPressed(engine::Key::Escape))
         SendStopPlaylist();
@@ -230,6 +231,7 @@ void SessionDialog::RemapRefs(engine::RefRemap& remap)
     remap(textContentItemInfo);
     remap(goPlaylistInfo);
     remap(textPlaylistInfo);
+    remap(fullscreenHandler);
 }
 
 } // namespace podium

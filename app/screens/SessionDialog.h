@@ -18,6 +18,7 @@ class Transform;
 namespace podium {
 
 class ContentImageUi;
+class FullscreenHandler;
 class PlaylistContentListItem;
 class UiCanvas;
 
@@ -45,6 +46,7 @@ public:
     engine::Ref<engine::Text> textContentItemInfo;
     engine::Ref<engine::SceneObject> goPlaylistInfo;
     engine::Ref<engine::Text> textPlaylistInfo;
+    engine::Ref<FullscreenHandler> fullscreenHandler;
 
     const PlaylistPtr& openedPlaylist() const { return _playlist; }
     const PlaylistContentItemPtr& playlistContent() const { return _playlistContent; }
