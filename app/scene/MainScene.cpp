@@ -6,6 +6,7 @@
 #include "engine/math/Color.h"
 #include "engine/platform/App.h"
 #include "engine/ui/Alignment.h"
+#include "engine/render/Layers.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaling.h"
@@ -117,7 +118,12 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
     LoginScreen::Build(root, look, header);
 
-    const ModelView::Parts modelView = ModelView::Build(scene, root);
+    ModelView::ContentScreens screens;
+    screens.camera = player.cameraScreens;
+    screens.renderer360 = player.screen360.renderer;
+    screens.screenEvents = player.screenEvents;
+    screens.screensLayers = engine::LayerBit(PlayerView::ScreensLayer);
+    const ModelView::Parts modelView = ModelView::Build(scene, root, look, screens);
     // The player hands model entries to the model view.
     player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
 

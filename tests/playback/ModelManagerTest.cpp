@@ -123,7 +123,7 @@ TEST_F(ModelManagerTest, PlacesAModelScaledToItsSizeCentredAndFittedIntoTheCamer
     // The importer's front (its -z, a file's +z mirrored) faces the camera, which looks along +z.
     EXPECT_LT(model.transform().TransformPoint({ 0.0f, 0.0f, -10.0f }).z, world.center.z);
 
-    const engine::Camera& camera = *parts.cameraScreens.get();
+    const engine::Camera& camera = *parts.modelCamera.get();
     EXPECT_FLOAT_EQ(camera.fovY(), 60.0f);
     const float halfV = std::tan(30.0f * engine::Deg2Rad);
     const float halfH = halfV * camera.aspect();
