@@ -306,7 +306,11 @@ TEST_F(CatalogueServerTest, EncipheredSampleFilesOpenWithTheMasterKey)
                 = Cryptor::DecryptZip((content / data["model"]["file"]["uri"].get<std::string>()).string(),
                     data["model"]["meta"].get<std::string>());
             ASSERT_TRUE(bytes);
-            EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 13), "# A unit cube");
+            // The deciphered file is the whole glTF again: a document with its clips and embedded data.
+            const JsonValue gltf = JsonValue::parse(bytes->begin(), bytes->end(), nullptr, false);
+            ASSERT_FALSE(gltf.is_discarded());
+            EXPECT_EQ(gltf["asset"]["version"], "2.0");
+            EXPECT_EQ(gltf["animations"].size(), 2u);
             ++checked;
         }
         if (data.contains("image") && data["image"].contains("meta")) {

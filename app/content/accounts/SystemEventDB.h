@@ -35,7 +35,7 @@ public:
     // starts an empty queue and is moved under CORRUPT_KEY (kept, not overwritten by later saves).
     static void Read();
     // Zero for an empty queue; otherwise the wall time since initTime.
-    static std::chrono::nanoseconds GetTimeSinceInit();
+    static engine::Ticks GetTimeSinceInit();
 
     static std::string Serialize();
 

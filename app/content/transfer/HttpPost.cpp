@@ -3,6 +3,7 @@
 #include "content/transfer/HttpRequestSession.h"
 #include "content/transfer/MultipartFormDataStream.h"
 #include "content/transfer/ProgressiveMultipartFormDataContent.h"
+#include "engine/ui/Utf8.h"
 
 #include <cstdio>
 #include <openssl/rand.h>
@@ -41,7 +42,8 @@ HttpResponseWrapper HttpResponseWrapper::FromResponse(
     HttpResponseWrapper response;
     response.StatusCode = statusCode;
     response.ResponseBytes.assign(body.begin(), body.end());
-    response.ResponseText = std::move(body);
+    // A stray byte in a reply must not fail the whole command: it reads as U+FFFD.
+    response.ResponseText = engine::ToValidUtf8(std::move(body));
     if (statusCode < 200 || statusCode > 299)
         response.ErrorText = "HTTP " + std::to_string(statusCode) + ": " + reasonPhrase;
     return response;
