@@ -50,7 +50,7 @@ const Color Muted { 0.35f, 0.37f, 0.42f };
 engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
 {
     engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
-    Fill(caption.sceneObject(), 16.0f);
+    Fill(caption.sceneObject(), 8.0f);
     caption.setColor(Color::White());
     caption.setAlignment(engine::Alignment::MiddleCenter);
     caption.setHitTestable(false);
@@ -66,7 +66,7 @@ UiButton& Button(engine::Transform& parent, const std::string& name, const std::
     image.setColor(color);
     image.sceneObject().AddComponent<engine::CanvasGroup>();
     auto& button = image.sceneObject().AddComponent<UiButton>();
-    Caption(image.transform(), "Caption", caption, 40.0f);
+    Caption(image.transform(), "Caption", caption, 20.0f);
     return button;
 }
 
@@ -128,7 +128,7 @@ engine::SceneObject& Card(engine::Transform& parent, const std::string& name, Ve
 
 UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset)
 {
-    const Vec2 size { 260.0f, 110.0f };
+    const Vec2 size { 130.0f, 55.0f };
     engine::Image& image = engine::Factory::CreateImage(parent, name, size);
     Place(image.sceneObject(), Vec2 { 1.0f, 0.5f }, offset, size);
     image.setColor(Muted);
@@ -139,7 +139,7 @@ UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::
     colors.offColor = colors.hoverOffColor = colors.downOffColor = Muted;
     colors.onColor = colors.hoverOnColor = colors.downOnColor = Accent;
     toggle.colors.push_back(colors);
-    Caption(image.transform(), "Caption", caption, 36.0f);
+    Caption(image.transform(), "Caption", caption, 18.0f);
     return toggle;
 }
 
@@ -150,24 +150,24 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
     barRect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f });
     barRect.setPivot(Vec2 { 0.5f, 0.0f });
     barRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    barRect.setSizeDelta(Vec2 { 0.0f, 260.0f });
+    barRect.setSizeDelta(Vec2 { 0.0f, 130.0f });
     bar.AddComponent<engine::Image>().setColor(Panel);
 
     engine::SceneObject& progress = engine::CreateUiObject("Progress", &bar.transform());
     auto& progressRect = RectOf(progress);
     progressRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
     progressRect.setPivot(Vec2 { 0.5f, 1.0f });
-    progressRect.setAnchoredPosition(Vec2 { 0.0f, -24.0f });
-    progressRect.setSizeDelta(Vec2 { -80.0f, 60.0f });
+    progressRect.setAnchoredPosition(Vec2 { 0.0f, -12.0f });
+    progressRect.setSizeDelta(Vec2 { -40.0f, 30.0f });
     engine::Slider& slider
-        = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 900.0f, 40.0f });
-    Fill(slider.sceneObject(), 10.0f);
+        = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 450.0f, 20.0f });
+    Fill(slider.sceneObject(), 5.0f);
 
-    UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -160.0f, 80.0f }, Accent,
-        Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
-    UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -160.0f, 80.0f },
-        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 280.0f, 110.0f });
-    UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам", Vec2 { -180.0f, -50.0f });
+    UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -80.0f, 40.0f }, Accent,
+        Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, 55.0f });
+    UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -80.0f, 40.0f },
+        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, 55.0f });
+    UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам", Vec2 { -90.0f, -25.0f });
 
     player.goPlayerUi = engine::Ref<engine::SceneObject>(bar);
     player.goProgress = engine::Ref<engine::SceneObject>(progress);
@@ -180,12 +180,12 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
 void BuildIndicators(ContentPlayer& player, engine::Transform& root)
 {
     engine::SceneObject& loading
-        = Card(root, "Loading", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 460.0f, 130.0f }, Panel);
-    Caption(loading.transform(), "Caption", "Загрузка…", 44.0f);
+        = Card(root, "Loading", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 230.0f, 65.0f }, Panel);
+    Caption(loading.transform(), "Caption", "Загрузка…", 22.0f);
     // Where the loading indicator was: the two never show together.
     engine::SceneObject& error = Card(root, "Video Error", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f },
-        Vec2 { 760.0f, 130.0f }, Color { 0.62f, 0.16f, 0.16f, 0.97f });
-    Caption(error.transform(), "Caption", "Не удалось воспроизвести", 40.0f);
+        Vec2 { 380.0f, 65.0f }, Color { 0.62f, 0.16f, 0.16f, 0.97f });
+    Caption(error.transform(), "Caption", "Не удалось воспроизвести", 20.0f);
     player.goImageLoading = engine::Ref<engine::SceneObject>(loading);
     player.goVideoError = engine::Ref<engine::SceneObject>(error);
 }
@@ -196,27 +196,27 @@ ContentTransferDialog& BuildTransferDialog(engine::Transform& root)
     Fill(holder);
     auto& dialog = holder.AddComponent<ContentTransferDialog>();
     engine::SceneObject& card = Card(holder.transform(), "Dialog", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f },
-        Vec2 { 800.0f, 330.0f }, Color { 0.18f, 0.20f, 0.26f, 0.97f });
-    engine::Text& title = engine::Factory::CreateText(card.transform(), "Title", "Загрузка файла", 40.0f);
-    Place(title.sceneObject(), Vec2 { 0.5f, 1.0f }, Vec2 { 0.0f, -60.0f }, Vec2 { 720.0f, 70.0f });
+        Vec2 { 400.0f, 165.0f }, Color { 0.18f, 0.20f, 0.26f, 0.97f });
+    engine::Text& title = engine::Factory::CreateText(card.transform(), "Title", "Загрузка файла", 20.0f);
+    Place(title.sceneObject(), Vec2 { 0.5f, 1.0f }, Vec2 { 0.0f, -30.0f }, Vec2 { 360.0f, 35.0f });
     title.setColor(Color::White());
     title.setAlignment(engine::Alignment::MiddleCenter);
 
     engine::SceneObject& track = Card(
-        card.transform(), "Bar", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 700.0f, 36.0f }, Muted);
-    engine::Image& fill = engine::Factory::CreateImage(track.transform(), "Fill", Vec2 { 700.0f, 36.0f });
+        card.transform(), "Bar", Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 350.0f, 18.0f }, Muted);
+    engine::Image& fill = engine::Factory::CreateImage(track.transform(), "Fill", Vec2 { 350.0f, 18.0f });
     Fill(fill.sceneObject());
     fill.setColor(Accent);
     fill.setMode(engine::ImageMode::Filled);
     fill.setFillDirection(engine::FillDirection::Horizontal);
     fill.setFillAmount(0.0f);
 
-    engine::Text& percent = engine::Factory::CreateText(card.transform(), "Percent", "", 36.0f);
-    Place(percent.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 140.0f, 70.0f }, Vec2 { 200.0f, 60.0f });
+    engine::Text& percent = engine::Factory::CreateText(card.transform(), "Percent", "", 18.0f);
+    Place(percent.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 70.0f, 35.0f }, Vec2 { 100.0f, 30.0f });
     percent.setColor(Color::White());
     percent.setAlignment(engine::Alignment::MiddleLeft);
-    engine::Text& sizes = engine::Factory::CreateText(card.transform(), "Progress", "", 36.0f);
-    Place(sizes.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { -230.0f, 70.0f }, Vec2 { 420.0f, 60.0f });
+    engine::Text& sizes = engine::Factory::CreateText(card.transform(), "Progress", "", 18.0f);
+    Place(sizes.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { -115.0f, 35.0f }, Vec2 { 210.0f, 30.0f });
     sizes.setColor(Color::White());
     sizes.setAlignment(engine::Alignment::MiddleRight);
 
