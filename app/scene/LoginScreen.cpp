@@ -177,7 +177,8 @@ Header BuildHeader(engine::Transform& root, const Look& look)
     Span(brand.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 20.0f, 0.0f },
         Vec2 { 140.0f, 0.0f });
     engine::Text& user
-        = Label(bar.transform(), "TextUser", "", 18.0f, look, "textMuted", engine::Alignment::MiddleRight);
+        = Label(bar.transform(), "TextUser", "", 16.0f, look, "textMuted", engine::Alignment::MiddleRight);
+    user.setWrap(false);
     Span(user.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 150.0f, 0.0f },
         Vec2 { -230.0f, 0.0f });
     engine::Text& guest = Label(

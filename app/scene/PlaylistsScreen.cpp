@@ -97,7 +97,7 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
     };
     UiButton& buttonDownload
         = rowButton("DownloadButton", "PLAYLIST_DOWNLOAD", "Скачать", ButtonStyle::Primary);
-    UiButton& buttonAbort = rowButton("AbortButton", "PLAYLIST_ABORT", "Отмена", ButtonStyle::Secondary);
+    UiButton& buttonAbort = rowButton("AbortButton", "PLAYLIST_ABORT", "Отмена", ButtonStyle::Flat);
     UiButton& buttonClear = rowButton("ClearButton", "PLAYLIST_CLEAR", "Удалить", ButtonStyle::Danger);
 
     auto& row = rowObject.AddComponent<PlaylistListItem>();

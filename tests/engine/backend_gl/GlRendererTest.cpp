@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Factory.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "native-texture-loader/native_texture_loader.h"
@@ -211,6 +212,41 @@ TEST_F(GlRendererTest, ACameraDrawsIntoItsRenderTextureThatARawImageShows)
     app->StepFrame();
     ExpectPixel(16, 32, { 0, 255, 0 });
     ExpectPixel(48, 32, { 0, 0, 0 });
+}
+
+TEST_F(GlRendererTest, MasksClipOnScreenAndOnWorldSpaceCanvases)
+{
+    for (const bool world : { false, true }) {
+        SCOPED_TRACE(world ? "world-space canvas" : "screen-space canvas");
+        app->LoadScene([world](engine::Scene& scene) {
+            engine::Canvas& canvas = engine::Factory::CreateCanvas();
+            if (world) {
+                engine::SceneObject& eye = scene.CreateObject("Camera");
+                auto& camera = eye.AddComponent<engine::Camera>();
+                camera.setFovY(60.0f);
+                camera.setBackgroundColor(Color { 0.0f, 0.0f, 0.0f, 1.0f });
+                canvas.setSpace(engine::CanvasSpace::World);
+                auto& rect = static_cast<engine::RectTransform&>(canvas.transform());
+                rect.setSizeDelta({ 4.0f, 4.0f });
+                rect.setPosition({ 0.0f, 0.0f, 3.0f });
+            }
+            // The mask covers the canvas's left half; the red image under it covers the whole canvas.
+            engine::SceneObject& maskObject = engine::CreateUiObject("Mask", &canvas.transform());
+            auto& maskRect = static_cast<engine::RectTransform&>(maskObject.transform());
+            maskRect.setAnchors({ 0.0f, 0.0f }, { 0.5f, 1.0f });
+            maskRect.setSizeDelta({ 0.0f, 0.0f });
+            maskObject.AddComponent<engine::Mask>().setDrawsGraphic(false);
+            engine::Image& image
+                = engine::Factory::CreateImage(maskObject.transform(), "Red", { 0.0f, 0.0f });
+            auto& imageRect = static_cast<engine::RectTransform&>(image.transform());
+            imageRect.setAnchors({ 0.0f, 0.0f }, { 2.0f, 1.0f });
+            imageRect.setSizeDelta({ 0.0f, 0.0f });
+            image.setColor(Color::Red());
+        });
+        app->StepFrame();
+        ExpectPixel(Size / 2 - 6, Size / 2, { 255, 0, 0 });
+        ExpectPixel(Size / 2 + 6, Size / 2, { 0, 0, 0 });
+    }
 }
 
 TEST_F(GlRendererTest, LabelsStandUprightWhereTheirAlignmentPutsThem)
