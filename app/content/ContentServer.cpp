@@ -431,16 +431,30 @@ RequestPtr ContentServer::DownloadFile(const ContentFile& contentFile, bool sequ
 
 RequestPtr ContentServer::DownloadFile(const std::string& url, const std::string& cacheSaveName)
 {
+    const std::string path = Cache::ContentFilePath(cacheSaveName);
+    if (path.empty()) {
+        auto request = ContentServerRequest::Create(
+            url, ContentServerRequest::RequestType::Download, OnRequestComplete);
+        request->showError = true;
+        Guard lock(_lock);
+        if (Log::canDebug)
+            Log::Debug("[ContentServer] Download file [" + url + "]");
+        return CompleteLater(
+            request, false, ApiStatus::SERVER_ERROR, "Invalid file path [" + cacheSaveName + "]");
+    }
+    return DownloadFileTo(url, path);
+}
+
+RequestPtr ContentServer::DownloadFileTo(const std::string& url, const std::string& path)
+{
     auto request
         = ContentServerRequest::Create(url, ContentServerRequest::RequestType::Download, OnRequestComplete);
     request->showError = true;
     Guard lock(_lock);
     if (Log::canDebug)
         Log::Debug("[ContentServer] Download file [" + url + "]");
-    const std::string path = Cache::ContentFilePath(cacheSaveName);
     if (path.empty())
-        return CompleteLater(
-            request, false, ApiStatus::SERVER_ERROR, "Invalid file path [" + cacheSaveName + "]");
+        return CompleteLater(request, false, ApiStatus::SERVER_ERROR, "Invalid file path []");
     Cache::Delete(path);
     request->InvokeStartDownload();
     request->inProgress = true;

@@ -133,6 +133,9 @@ public:
     // --- Downloads.
     static RequestPtr DownloadFile(const ContentFile& contentFile, bool sequential, bool canResume);
     static RequestPtr DownloadFile(const std::string& url, const std::string& cacheSaveName);
+    // The same plain download into a path the caller chose (a scratch file of the cache), so that a file
+    // it replaces stays until the new one has arrived whole. An empty path fails one frame later.
+    static RequestPtr DownloadFileTo(const std::string& url, const std::string& path);
     static bool IsSequentialRequestInProgress();
     static RequestPtr GetQueuedSequentialRequest();
     static void ProcessSequentialRequests();
