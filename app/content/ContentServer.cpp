@@ -407,14 +407,17 @@ RequestPtr ContentServer::DownloadFile(const ContentFile& contentFile, bool sequ
     if (Log::canDebug)
         Log::Debug("[ContentServer] Download file [" + url + "]");
     std::weak_ptr<ContentServerRequest> weak = request;
-    auto start = [weak, url, path, canResume] {
+    // The catalogue's size is what the file must end as; a size of 0 is taken as not given.
+    const std::optional<int64_t> expectedSize
+        = contentFile.size > 0 ? std::optional<int64_t>(contentFile.size) : std::nullopt;
+    auto start = [weak, url, path, canResume, expectedSize] {
         auto self = weak.lock();
         if (!self)
             return;
         self->sequentialRequest = nullptr;
         self->InvokeStartDownload();
         self->inProgress = true;
-        self->httpRequest->DownloadFile(url, path, canResume);
+        self->httpRequest->DownloadFile(url, path, canResume, expectedSize);
     };
     if (sequential) {
         request->isSequentialRequest = true;

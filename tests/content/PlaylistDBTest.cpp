@@ -297,13 +297,16 @@ TEST_F(DownloadJobTest, CompletesOnceWhateverTheSizesSay)
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        // A file that does not end at the catalogue's size fails the job, once, and is never cached.
+        const char* wrongSizeUri;
     };
     const Case cases[] = {
-        { "nothing cached", [] {} },
-        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); } },
+        { "nothing cached", [] {}, nullptr },
+        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); }, nullptr },
         { "server file longer than the catalogue says",
-            [this] { Serve("item-3/image.jpg", "much longer than four bytes"); } },
-        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); } },
+            [this] { Serve("item-3/image.jpg", "much longer than four bytes"); }, "item-3/image.jpg" },
+        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); },
+            "item-5/low.mp4" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -318,8 +321,11 @@ TEST_F(DownloadJobTest, CompletesOnceWhateverTheSizesSay)
         Start(PlaylistDB::items()[0]);
         ASSERT_TRUE(Pump([this] { return !Completions().empty() && Settled(); }));
         RunFrames(3);
-        EXPECT_EQ(Completions(), std::vector<bool> { true });
+        EXPECT_EQ(Completions(), std::vector<bool> { test.wrongSizeUri == nullptr });
         EXPECT_EQ(std::get<int32_t>(_userValue), 10);
+        if (test.wrongSizeUri) {
+            EXPECT_FALSE(std::filesystem::exists(Cache::ContentFilePath(std::string(test.wrongSizeUri))));
+        }
     }
 }
 
