@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/ThreadDispatcher.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -57,6 +58,60 @@ std::string Settings::defaultServerUrl()
                 + " is not an https address without a trailing slash; the built-in default is used");
     }
     return PODIUM_DEFAULT_SERVER_URL;
+}
+
+std::optional<std::vector<std::string>> Settings::linkAddresses()
+{
+    const char* text = std::getenv(LinkAddressesVariable);
+    if (!text || !*text)
+        return std::nullopt;
+    std::vector<std::string> addresses;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string_view entry = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!entry.empty() && entry.front() == ' ')
+            entry.remove_prefix(1);
+        while (!entry.empty() && entry.back() == ' ')
+            entry.remove_suffix(1);
+        if (entry.empty())
+            continue;
+        if (IsDottedIpv4(entry)) {
+            if (std::find(addresses.begin(), addresses.end(), entry) == addresses.end())
+                addresses.emplace_back(entry);
+            continue;
+        }
+        if (Log::canWarning)
+            Log::Warning(std::string("[Settings] ") + LinkAddressesVariable + " entry [" + std::string(entry)
+                + "] is not a dotted IPv4 address; left out");
+    }
+    return addresses;
+}
+
+bool Settings::IsDottedIpv4(std::string_view text)
+{
+    int parts = 0;
+    size_t position = 0;
+    while (parts < 4) {
+        size_t digits = 0;
+        int value = 0;
+        while (position < text.size() && text[position] >= '0' && text[position] <= '9' && digits < 4) {
+            value = value * 10 + (text[position] - '0');
+            ++position;
+            ++digits;
+        }
+        // One to three digits, at most 255, and no leading zero (which some readers take as octal).
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[position - digits] == '0'))
+            return false;
+        ++parts;
+        if (parts == 4)
+            break;
+        if (position >= text.size() || text[position] != '.')
+            return false;
+        ++position;
+    }
+    return position == text.size();
 }
 
 bool Settings::IsValidServerUrl(std::string_view url)

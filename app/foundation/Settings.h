@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace podium {
 
@@ -27,6 +28,17 @@ public:
     // holds a valid address, else the build setting PODIUM_DEFAULT_SERVER_URL. The build setting has a
     // placeholder that names no real host, so a build nobody configured cannot reach a stranger's server.
     static std::string defaultServerUrl();
+    // The addresses the presenter's link listens on and announces itself on, from the environment
+    // variable PODIUM_LINK_ADDRESSES: dotted IPv4 addresses separated by commas ("127.0.0.1" keeps the
+    // link on this machine). None when the variable is unset or empty: the link then listens on every
+    // address and announces each network interface that is up. Entries that are not dotted IPv4
+    // addresses are left out with a Warning; a variable with no usable entry gives an empty list, so
+    // the link neither listens nor announces rather than fall back to every network.
+    static std::optional<std::vector<std::string>> linkAddresses();
+    static constexpr const char* LinkAddressesVariable = "PODIUM_LINK_ADDRESSES";
+    // True for the canonical dotted text of an IPv4 address ("127.0.0.1"), nothing before or after it.
+    static bool IsDottedIpv4(std::string_view text);
+
     // A secure web address without a trailing slash: "https://" + a host (and optional port and path).
     static bool IsValidServerUrl(std::string_view url);
 

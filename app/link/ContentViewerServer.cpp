@@ -26,6 +26,10 @@ std::string PeerText(const ClientHandler& peer)
 void ContentViewerServer::OnCreate()
 {
     Instance = engine::Ref<ContentViewerServer>(*this);
+    // The app's setting, when present, decides where the link listens (and, in the announcer, what it
+    // announces), over the scene's own choice.
+    if (auto addresses = Settings::linkAddresses())
+        serverOptions.bindAddresses = std::move(*addresses);
     _messageServer = std::make_unique<MessageServer>(serverOptions);
     // The callbacks are in place before the first connection can be accepted.
     _messageServer->OnClientConnected

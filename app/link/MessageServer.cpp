@@ -28,7 +28,6 @@ MessageServer::MessageServer(Options options)
     : _options(std::move(options))
     , _pool(std::make_unique<IoThreadPool>(_options.threadCount, "MessageServer"))
     , _acceptStrand(asio::make_strand(*_pool->context()))
-    , _acceptor(*_pool->context())
 {
 }
 
@@ -39,23 +38,32 @@ MessageServer::~MessageServer()
 
 void MessageServer::Start(int32_t port)
 {
-    const auto address = asio::ip::make_address_v4(_options.bindAddress);
-    const asio::ip::tcp::endpoint endPoint(address, static_cast<asio::ip::port_type>(port));
-    // The acceptor is set up before the accept loop exists, so nothing else touches it yet.
-    _acceptor.open(endPoint.protocol());
-    _acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    // The acceptors are set up before any accept loop exists, so nothing else touches them yet.
+    auto listenPort = static_cast<asio::ip::port_type>(port);
     try {
-        _acceptor.bind(endPoint);
-        _acceptor.listen(asio::socket_base::max_listen_connections);
+        if (_options.bindAddresses.empty())
+            throw asio::system_error(std::make_error_code(std::errc::address_not_available), "no address to listen on");
+        for (const auto& address : _options.bindAddresses) {
+            const asio::ip::tcp::endpoint endPoint(asio::ip::make_address_v4(address), listenPort);
+            auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(*_pool->context());
+            acceptor->open(endPoint.protocol());
+            acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
+            acceptor->bind(endPoint);
+            acceptor->listen(asio::socket_base::max_listen_connections);
+            // A free port chosen for the first address is the port of every other one.
+            listenPort = acceptor->local_endpoint().port();
+            _acceptors.push_back(std::move(acceptor));
+        }
     } catch (...) {
-        std::error_code ignored;
-        _acceptor.close(ignored);
+        _acceptors.clear();
         throw;
     }
-    _port = _acceptor.local_endpoint().port();
+    _port = listenPort;
     _started = true;
-    asio::co_spawn(
-        _acceptStrand, [this] { return AcceptLoop(); }, asio::detached);
+    for (const auto& acceptor : _acceptors)
+        asio::co_spawn(
+            _acceptStrand, [this, listener = acceptor.get()] { return AcceptLoop(*listener); },
+            asio::detached);
 }
 
 void MessageServer::Stop()
@@ -68,14 +76,15 @@ void MessageServer::Stop()
     }
     asio::post(_acceptStrand, [this] {
         std::error_code ignored;
-        _acceptor.close(ignored);
+        for (const auto& acceptor : _acceptors)
+            acceptor->close(ignored);
     });
     for (const auto& peer : Clients())
         peer->Disconnect();
     _pool->Stop();
 }
 
-asio::awaitable<void> MessageServer::AcceptLoop()
+asio::awaitable<void> MessageServer::AcceptLoop(asio::ip::tcp::acceptor& acceptor)
 {
     asio::steady_timer retryTimer(_acceptStrand);
     for (;;) {
@@ -84,7 +93,7 @@ asio::awaitable<void> MessageServer::AcceptLoop()
             if (_stopped)
                 co_return;
         }
-        auto [error, socket] = co_await _acceptor.async_accept(*_pool->context(), Awaitable);
+        auto [error, socket] = co_await acceptor.async_accept(*_pool->context(), Awaitable);
         if (!error) {
             try {
                 Register(std::move(socket));
@@ -93,7 +102,7 @@ asio::awaitable<void> MessageServer::AcceptLoop()
             }
             continue;
         }
-        if (!_acceptor.is_open() || error == asio::error::operation_aborted)
+        if (!acceptor.is_open() || error == asio::error::operation_aborted)
             co_return; // Stopped: the loop ends quietly.
         engine::LogSink::Error(std::string("[MessageServer] AcceptLoop error: ") + error.category().name()
             + ": " + error.message());

@@ -31,8 +31,9 @@ public:
         = std::function<void(const std::shared_ptr<ClientHandler>& peer, const std::string& text)>;
 
     struct Options {
-        // The wildcard address serves every network of the device; tests bind loopback only.
-        std::string bindAddress { "0.0.0.0" };
+        // The addresses to listen on, one listener each on the same port. The wildcard address serves
+        // every network of the device; tests and the loopback-only setting bind 127.0.0.1.
+        std::vector<std::string> bindAddresses { "0.0.0.0" };
         ClientHandler::Timings timings {};
         // One thread serves every peer: a presenter has one viewer, and a second thread only adds hand-offs.
         int32_t threadCount { 1 };
@@ -49,8 +50,8 @@ public:
     PeerCallback OnClientDisconnected;
     MessageCallback OnMessage;
 
-    // Listens on the port (0 picks a free one) and starts accepting. A failure to listen is thrown
-    // (asio::system_error); no accept loop runs then.
+    // Listens on the port (0 picks a free one, shared by every bind address) and starts accepting. A
+    // failure to listen on any address is thrown (asio::system_error); no accept loop runs then.
     void Start(int32_t port);
     void Stop();
 
@@ -69,15 +70,15 @@ public:
     void Remove(const std::shared_ptr<ClientHandler>& peer);
 
 private:
-    asio::awaitable<void> AcceptLoop();
+    asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor);
     void Register(asio::ip::tcp::socket socket);
 
     // --- Set at construction, read-only afterwards.
     Options _options;
     std::unique_ptr<IoThreadPool> _pool;
     asio::strand<asio::io_context::executor_type> _acceptStrand;
-    // --- Owned by the accept strand once started.
-    asio::ip::tcp::acceptor _acceptor;
+    // --- Owned by the accept strand once started (the vector itself is filled before that).
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> _acceptors;
 
     // --- Guarded by _lock.
     mutable std::mutex _lock;

@@ -2,6 +2,7 @@
 
 #include "engine/core/LogSink.h"
 #include "foundation/Log.h"
+#include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
 
 #include <arpa/inet.h>
@@ -21,7 +22,13 @@ void ServerIpBroadcaster::Send(int32_t port)
 
 void ServerIpBroadcaster::CreateBroadcasters(int32_t port)
 {
-    const auto addresses = _addressProvider ? _addressProvider() : InterfaceAddresses();
+    std::vector<std::string> addresses;
+    if (_addressProvider)
+        addresses = _addressProvider();
+    else if (auto configured = Settings::linkAddresses())
+        addresses = std::move(*configured);
+    else
+        addresses = InterfaceAddresses();
     _broadcasters.clear();
     for (const auto& ip : addresses) {
         std::error_code error;

@@ -13,7 +13,9 @@ namespace podium {
 
 // The presenter's announcement on the local network and the viewer's ear for it. Once a second the
 // presenter sends, for each IPv4 address of the device, one datagram holding that address as ASCII
-// to the address's x.y.z.255; a viewer hears it and connects to that address.
+// to the address's x.y.z.255; a viewer hears it and connects to that address. The addresses are the
+// app's setting Settings::linkAddresses() when it is present (127.0.0.1 announces to 127.0.0.255,
+// which only this machine hears), otherwise those of every network interface that is up.
 //
 // Static; main thread only, except OnRecvIp, which runs on the receiver's thread and moves the
 // datagram to the main thread.

@@ -123,7 +123,7 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     viewerServer.port = link.port;
     viewerServer.ipBroadcasterPort = link.announcePort;
     viewerServer.announce = link.announce;
-    viewerServer.serverOptions.bindAddress = link.bindAddress;
+    viewerServer.serverOptions.bindAddresses = { link.bindAddress };
 
     scene.CreateObject("SystemEventManager").AddComponent<SystemEventManager>();
 

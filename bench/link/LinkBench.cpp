@@ -41,7 +41,7 @@ const std::string& Message()
 
 struct LinkPair {
     LinkPair()
-        : server(MessageServer::Options { .bindAddress = "127.0.0.1" })
+        : server(MessageServer::Options { .bindAddresses = { "127.0.0.1" } })
         , pool(1, "bench-client")
         , client(MessageClient::Create(pool.context()))
     {

@@ -10,7 +10,7 @@ if [[ ! -x "$binary" ]]; then
 fi
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-"$binary" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+PODIUM_LINK_ADDRESSES=127.0.0.1 "$binary" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 python3 - "$json" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}

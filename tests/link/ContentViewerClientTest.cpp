@@ -22,7 +22,7 @@ struct HandPresenter {
     HandPresenter(const std::string& address, int32_t port)
         : address(address)
         , server(MessageServer::Options {
-              .bindAddress = address, .timings = { std::chrono::hours(1), std::chrono::hours(2) } })
+              .bindAddresses = { address }, .timings = { std::chrono::hours(1), std::chrono::hours(2) } })
     {
         server.OnClientConnected = [this](const std::shared_ptr<ClientHandler>&) { events.Add("connected"); };
         server.OnClientDisconnected
@@ -196,7 +196,7 @@ TEST_F(LinkEnds, FindEachOtherByAnnouncementAndCompleteTheHandshake)
         auto& server = scene.CreateObject("Presenter").AddComponent<ContentViewerServer>();
         server.port = 0;
         server.ipBroadcasterPort = announcePort;
-        server.serverOptions.bindAddress = "127.0.0.1";
+        server.serverOptions.bindAddresses = { "127.0.0.1" };
         presenter = engine::Ref<ContentViewerServer>(server);
         auto& client = scene.CreateObject("Viewer").AddComponent<ContentViewerClient>();
         client.ipBroadcasterPort = announcePort;

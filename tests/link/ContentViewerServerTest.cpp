@@ -7,6 +7,7 @@
 #include "link/MessageClient.h"
 #include "link/NetMessageSystem.h"
 #include "link/TcpFrame.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
             server.port = 0;
             server.announce = false;
             server.serverOptions
-                = { .bindAddress = "127.0.0.1", .timings = { 20ms, 150ms }, .threadCount = 2 };
+                = { .bindAddresses = { "127.0.0.1" }, .timings = { 20ms, 150ms }, .threadCount = 2 };
             presenter = engine::Ref<ContentViewerServer>(server);
         });
         for (auto* channel :
@@ -251,6 +252,55 @@ TEST_F(ContentViewerServerTest, DestroyingThePresenterClosesEveryPeer)
         return first.received.Count("disconnected") == 1 && second.received.Count("disconnected") == 1;
     }));
     EXPECT_EQ(Count("ClientDisconnected"), 2u);
+}
+
+} // namespace
+} // namespace podium
+
+namespace podium {
+namespace {
+
+// Whether a TCP connection to the address and port is taken.
+bool Accepts(const std::string& address, int32_t port)
+{
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    std::error_code error;
+    socket.connect({ asio::ip::make_address(address), static_cast<asio::ip::port_type>(port) }, error);
+    return !error;
+}
+
+class ContentViewerServerAddresses : public testing::LinkAppFixture { };
+
+TEST_F(ContentViewerServerAddresses, TheLinkAddressesSettingDecidesWhereTheLinkListens)
+{
+    const struct {
+        const char* setting; // null: unset, the scene's wildcard address holds
+        bool acceptsOnSecondLoopback;
+        bool listens;
+    } cases[] = {
+        { nullptr, true, true },
+        { "127.0.0.1", false, true },
+        { "127.0.0.1,127.0.0.2", true, true },
+        { "not an address", false, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.setting ? test.setting : "(unset)");
+        testsupport::ScopedEnv variable(Settings::LinkAddressesVariable, test.setting);
+        engine::Ref<ContentViewerServer> presenter;
+        app->LoadScene([&](engine::Scene& scene) {
+            auto& server = scene.CreateObject("Link").AddComponent<ContentViewerServer>();
+            server.port = 0;
+            server.announce = false;
+            presenter = engine::Ref<ContentViewerServer>(server);
+        });
+        const int32_t port = presenter->listeningPort();
+        EXPECT_EQ(port != 0, test.listens);
+        if (!test.listens)
+            continue;
+        EXPECT_TRUE(Accepts("127.0.0.1", port));
+        EXPECT_EQ(Accepts("127.0.0.2", port), test.acceptsOnSecondLoopback);
+    }
 }
 
 } // namespace

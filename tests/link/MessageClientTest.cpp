@@ -75,7 +75,7 @@ struct RawPresenter {
 TEST(MessageClientConnect, ExchangesMessagesWithAMessageServer)
 {
     Recorder serverMessages; // outlives the server, whose threads write into it until it stops
-    MessageServer server(MessageServer::Options { .bindAddress = "127.0.0.1" });
+    MessageServer server(MessageServer::Options { .bindAddresses = { "127.0.0.1" } });
     server.OnMessage = [&](const std::shared_ptr<ClientHandler>& peer, const std::string& text) {
         serverMessages.Add(text);
         peer->Send("echo " + text);
@@ -181,7 +181,7 @@ TEST(MessageClientDisconnect, BadLengthFromThePresenterEndsTheConnection)
 TEST(MessageClientReuse, AStaleConnectionNeverClosesTheNewerOne)
 {
     Recorder serverEvents; // outlives the server, whose threads write into it until it stops
-    MessageServer server(MessageServer::Options { .bindAddress = "127.0.0.1" });
+    MessageServer server(MessageServer::Options { .bindAddresses = { "127.0.0.1" } });
     server.OnClientConnected = [&](const std::shared_ptr<ClientHandler>& peer) {
         serverEvents.Add("connected " + std::to_string(peer->Id()));
     };

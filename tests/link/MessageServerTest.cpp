@@ -20,7 +20,7 @@ using testing::WaitUntil;
 // A loopback server whose callbacks write what they see into a recorder.
 struct RecordingServer {
     explicit RecordingServer(ClientHandler::Timings timings = { 1h, 2h })
-        : server(MessageServer::Options { .bindAddress = "127.0.0.1", .timings = timings, .threadCount = 2 })
+        : server(MessageServer::Options { .bindAddresses = { "127.0.0.1" }, .timings = timings, .threadCount = 2 })
     {
         server.OnClientConnected = [this](const std::shared_ptr<ClientHandler>& peer) {
             events.Add("connected " + std::to_string(peer->Id()));
@@ -280,7 +280,7 @@ TEST(MessageServerCallbacks, AFailingMessageCallbackDropsOnlyThatPeer)
 TEST(MessageServerStart, ThrowsWhenThePortIsTaken)
 {
     RecordingServer host;
-    MessageServer second(MessageServer::Options { .bindAddress = "127.0.0.1" });
+    MessageServer second(MessageServer::Options { .bindAddresses = { "127.0.0.1" } });
     EXPECT_THROW(second.Start(host.server.port()), std::system_error);
 }
 

@@ -1,10 +1,13 @@
 #include "link/ServerIpBroadcaster.h"
 
 #include "LinkAppFixture.h"
+#include "foundation/Settings.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 namespace podium {
 namespace {
@@ -52,7 +55,48 @@ TEST(ServerIpBroadcasterGetMask, KeepsTheFirstThreePartsWhateverTheRealMask)
     }
 }
 
+TEST(LinkAddressesSetting, ReadsDottedIpv4AddressesAndNothingElse)
+{
+    using List = std::vector<std::string>;
+    const struct {
+        const char* value; // null: the variable is unset
+        std::optional<List> addresses;
+    } cases[] = {
+        { nullptr, std::nullopt },
+        { "", std::nullopt },
+        { "127.0.0.1", List { "127.0.0.1" } },
+        { "127.0.0.1, 10.0.0.7", List { "127.0.0.1", "10.0.0.7" } },
+        { "127.0.0.1,127.0.0.1,", List { "127.0.0.1" } },
+        // A variable that names nothing usable keeps the link off every network rather than on all.
+        { "localhost", List {} },
+        { "127.0.0.1x", List {} },
+        { "1.2.3", List {} },
+        { "1.2.3.4.5", List {} },
+        { "256.0.0.1", List {} },
+        { "01.2.3.4", List {} },
+        { "::1,127.0.0.9", List { "127.0.0.9" } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.value ? test.value : "(unset)");
+        testsupport::ScopedEnv variable(Settings::LinkAddressesVariable, test.value);
+        EXPECT_EQ(Settings::linkAddresses(), test.addresses);
+    }
+}
+
 class ServerIpBroadcasterTest : public testing::LinkAppFixture { };
+
+TEST_F(ServerIpBroadcasterTest, AnnouncesTheSettingsAddressesInsteadOfTheInterfaces)
+{
+    testing::LogCapture log;
+    LoopbackBroadcastEar ear;
+    testsupport::ScopedEnv variable(Settings::LinkAddressesVariable, "127.0.0.1,127.0.0.5");
+    ServerIpBroadcaster::Send(ear.port());
+    EXPECT_EQ(ear.Receive(), "127.0.0.1");
+    EXPECT_EQ(ear.Receive(), "127.0.0.5");
+    ASSERT_EQ(ServerIpBroadcaster::broadcasters().size(), 2u);
+    for (const auto& broadcaster : ServerIpBroadcaster::broadcasters())
+        EXPECT_EQ(broadcaster.mask, "127.0.0.255");
+}
 
 TEST_F(ServerIpBroadcasterTest, AnnouncesEachAddressToItsNetworkInListOrderAndKeepsTheFirstList)
 {

@@ -29,7 +29,7 @@ protected:
             auto& server = scene.CreateObject("Presenter").AddComponent<ContentViewerServer>();
             server.port = 0;
             server.announce = false;
-            server.serverOptions.bindAddress = "127.0.0.1";
+            server.serverOptions.bindAddresses = { "127.0.0.1" };
             presenter = engine::Ref<ContentViewerServer>(server);
             auto& object = scene.CreateObject("Viewer");
             auto& client = object.AddComponent<ContentViewerClient>();
