@@ -266,6 +266,20 @@ bool IsBelowRoot(const fs::path& root, const fs::path& path, FollowLinks follow)
         return false;
     std::error_code error;
     if (follow == FollowLinks::Yes) {
+        // A link whose target does not exist would be created through, wherever it points: refused.
+        fs::path walked = normalRoot;
+        const auto parts = Components(normalPath);
+        for (size_t index = Components(normalRoot).size(); index < parts.size(); ++index) {
+            walked /= parts[index];
+            const auto status = fs::symlink_status(walked, error);
+            if (error || !fs::exists(status))
+                break;
+            if (!fs::is_symlink(status))
+                continue;
+            const auto target = fs::canonical(walked, error);
+            if (error || target.empty())
+                return false;
+        }
         const fs::path realRoot = fs::weakly_canonical(normalRoot, error);
         if (error)
             return false;
