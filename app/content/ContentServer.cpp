@@ -165,6 +165,20 @@ void ContentServer::OnRequestComplete(const RequestPtr& request, HttpRequest::Co
         ProcessSequentialRequests();
 }
 
+ContentServer::Reply ContentServer::ReadReply(const std::string& serverResponse)
+{
+    Reply result;
+    const auto reply = nlohmann::json::parse(serverResponse, nullptr, /*allow_exceptions=*/false);
+    if (!reply.is_object() || !reply.contains("status"))
+        return result;
+    result.status = MemberText(reply["status"]);
+    if (reply.contains("data")) {
+        result.data = MemberText(reply["data"]);
+        result.complete = true;
+    }
+    return result;
+}
+
 void ContentServer::ProcessResponse(
     const RequestPtr& request, HttpRequest::CompleteStatus completeStatus, const std::string& serverResponse)
 {
@@ -187,18 +201,10 @@ void ContentServer::ProcessResponse(
         return;
     }
 
-    std::string status = ApiStatus::SERVER_ERROR;
-    std::string data;
-    bool complete = false;
-    const auto reply = nlohmann::json::parse(serverResponse, nullptr, /*allow_exceptions=*/false);
-    if (reply.is_object() && reply.contains("status")) {
-        status = MemberText(reply["status"]);
-        if (reply.contains("data")) {
-            data = MemberText(reply["data"]);
-            complete = true;
-        }
-    }
-    if (complete && status == ApiStatus::SUCCESS) {
+    const Reply reply = ReadReply(serverResponse);
+    const std::string status = reply.status.value_or(ApiStatus::SERVER_ERROR);
+    std::string data = reply.data;
+    if (reply.complete && status == ApiStatus::SUCCESS) {
         request->InvokeComplete(true, status, data);
         return;
     }

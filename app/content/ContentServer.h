@@ -129,6 +129,14 @@ public:
     static void ProcessResponse(const RequestPtr& request, HttpRequest::CompleteStatus completeStatus,
         const std::string& serverResponse);
     static void ShowError(const std::string& apiStatus, const std::string& error);
+    // A command's reply read as {"status", "data"}: complete when it is an object with both members; the
+    // members as text (an object or array as its JSON text). Anything else is incomplete.
+    struct Reply {
+        bool complete { false };
+        std::optional<std::string> status;
+        std::string data;
+    };
+    static Reply ReadReply(const std::string& serverResponse);
 
     // --- Downloads.
     static RequestPtr DownloadFile(const ContentFile& contentFile, bool sequential, bool canResume);
