@@ -10,6 +10,11 @@
 
 #include <filesystem>
 #include <future>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace podium {
 namespace {
@@ -557,6 +562,69 @@ TEST(FileDownloaderHostileServer, ABodyThatTricklesBelowTheStallRuleEndsAsASendF
     FileDownloader::StallRule defaults;
     EXPECT_EQ(defaults.minBytesPerSecond, 1024);
     EXPECT_EQ(defaults.window, std::chrono::seconds(60));
+}
+
+} // namespace
+} // namespace podium
+
+namespace podium {
+namespace {
+
+// A child process downloads a large file and is killed with SIGKILL at a random moment; a second child
+// resumes. Whatever the moment, the file that ends up in place is byte for byte the server's.
+TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
+{
+    constexpr int Trials = 8;
+    const std::string body = Bytes(16u << 20, 'c');
+    ScriptedHttpServer server(
+        [&](const RecordedRequest& request, int) { return ServeWithRanges(request, body); });
+    std::mt19937 random(20261227);
+    int cut = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        podium::testing::TempDir dir;
+        const std::string target = dir.File("big.bin");
+        // Runs one download in a child; `killAfter` set: SIGKILL it that long after its first byte.
+        auto runChild = [&](std::optional<std::chrono::microseconds> killAfter) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                DownloadRun run;
+                std::atomic<bool> told { false };
+                run.downloader->onProgress = [&](int64_t, int64_t) {
+                    if (!told.exchange(true))
+                        (void)!::write(ready[1], "p", 1);
+                };
+                const Outcome outcome = run.Run(server.Url("/big"), target, true);
+                ::_exit(outcome.status == HttpRequestCompleteStatus::Success ? 0 : 1);
+            }
+            ::close(ready[1]);
+            char signal = 0;
+            const bool progressed = ::read(ready[0], &signal, 1) == 1;
+            ::close(ready[0]);
+            if (killAfter && progressed) {
+                std::this_thread::sleep_for(*killAfter);
+                ::kill(child, SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (!killAfter) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the resumed download failed";
+            } else if (WIFSIGNALED(status)) {
+                ++cut;
+            }
+        };
+        runChild(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        runChild(std::nullopt);
+        EXPECT_TRUE(podium::testing::TempDir::Read(target) == body) << "the file differs from the server's";
+        EXPECT_FALSE(Exists(target + ".tmp"));
+    }
+    RecordProperty("killed_mid_download", cut);
+    std::printf(
+        "kill -9 during a download: %d of %d trials cut mid-way, all resumed byte-identical\n", cut, Trials);
 }
 
 } // namespace

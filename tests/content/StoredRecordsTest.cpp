@@ -2,12 +2,18 @@
 // what cannot be read is kept aside under "<name>.corrupt" and nothing written afterwards replaces it.
 
 #include "StoreTestFixture.h"
+#include "engine/core/Files.h"
 #include "engine/prefs/Base64.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <random>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace podium {
 namespace {
@@ -126,6 +132,88 @@ TEST_F(StoredRecordsTest, TheEventQueueKeepsItsEventsInMemoryWhileItsDamagedReco
     SystemEventDB::ResetForTesting();
     SystemEventDB::Read();
     EXPECT_EQ(SystemEventDB::count(), 1u);
+}
+
+} // namespace
+} // namespace podium
+
+namespace podium {
+namespace {
+
+// A child process queues usage events and saves the account over and over, telling the parent after each
+// save has returned; the parent kills it with SIGKILL at a random moment and starts again on the same
+// directory. Every save that returned is there, the queue is never mixed or lost, and no temporary file
+// outlives the restart.
+TEST_F(StoredRecordsTest, KillingTheProcessDuringSavesLosesNoCommittedRecord)
+{
+    constexpr int Trials = 20;
+    std::mt19937 random(1227);
+    const auto prefsDir = engine::Prefs::directory();
+    int committedTotal = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        SystemEventDB::ResetForTesting();
+        SystemEventDB::Read();
+        const size_t before = SystemEventDB::count();
+        const auto beforeEvents = SystemEventDB::list();
+        const int killAfter = std::uniform_int_distribution<int>(1, 20)(random);
+        int committed[2];
+        ASSERT_EQ(::pipe(committed), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(committed[0]);
+            for (int round = 0;; ++round) {
+                auto event = std::make_shared<SystemEvent>(SystemEventType::ContentPlay, nullptr);
+                event->uid = "t" + std::to_string(trial) + "-" + std::to_string(round);
+                SystemEventDB::Add(event);
+                User account;
+                account.id = round;
+                account.token = std::string(static_cast<size_t>(1000 + round), 't');
+                const bool saved = account.StorageSave();
+                const int32_t line = saved ? round : -1;
+                if (::write(committed[1], &line, sizeof(line)) != sizeof(line))
+                    ::_exit(2);
+            }
+        }
+        ::close(committed[1]);
+        int lastRound = -1;
+        for (int read = 0; read < killAfter; ++read) {
+            int32_t line = -1;
+            ASSERT_EQ(::read(committed[0], &line, sizeof(line)), static_cast<ssize_t>(sizeof(line)));
+            ASSERT_GE(line, 0) << "a save failed in the child";
+            lastRound = line;
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(committed[0]);
+        committedTotal += lastRound + 1;
+
+        // The next run on the same directory.
+        engine::Prefs::ResetForTesting();
+        ASSERT_TRUE(engine::Prefs::Open(prefsDir));
+        SystemEventDB::ResetForTesting();
+        SystemEventDB::Read();
+        const auto events = SystemEventDB::list();
+        // Every committed event, in order, after the earlier ones; at most one more that was being saved.
+        ASSERT_GE(events.size(), before + static_cast<size_t>(lastRound + 1));
+        ASSERT_LE(events.size(), before + static_cast<size_t>(lastRound + 2));
+        for (size_t index = 0; index < before; ++index)
+            EXPECT_EQ(events[index]->uid, beforeEvents[index]->uid);
+        for (int round = 0; round <= lastRound; ++round)
+            EXPECT_EQ(events[before + static_cast<size_t>(round)]->uid,
+                "t" + std::to_string(trial) + "-" + std::to_string(round));
+        std::shared_ptr<User> user;
+        ASSERT_TRUE(User::StorageRead(user));
+        EXPECT_GE(user->id, lastRound);
+        EXPECT_EQ(user->token, std::string(static_cast<size_t>(1000 + user->id), 't'));
+        EXPECT_FALSE(engine::SecurePrefs::HasKey(std::string(SystemEventDB::KEY) + ".corrupt"));
+        for (const auto& item : std::filesystem::directory_iterator(prefsDir))
+            EXPECT_FALSE(engine::Files::IsAtomicTemporary(item.path().filename().string())) << item.path();
+    }
+    std::printf("kill -9 during record saves: %d trials, %d committed saves, none lost or mixed\n", Trials,
+        committedTotal);
 }
 
 } // namespace
