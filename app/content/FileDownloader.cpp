@@ -339,7 +339,10 @@ void FileDownloader::DownloadThread(const std::string& url, const std::string& s
                 if (offset == 0) {
                     // The version this partial file belongs to, for a later resume's If-Range.
                     if (const auto named = ValidatorOf(answer))
-                        engine::Files::WriteAtomically(validatorFile, *named + "\n");
+                        // Unsynced: the partial file itself is not synced either, and a lost hint costs
+                        // only a restart from byte 0.
+                        engine::Files::WriteAtomically(validatorFile, *named + "\n", nullptr, 0644, {},
+                            engine::AtomicFile::Durability::Unsynced);
                 }
                 if (*length > 0 && Log::canInfo)
                     Log::Info("[FileDownloader] Download file [" + url + "], size ["

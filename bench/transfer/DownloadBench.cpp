@@ -73,8 +73,9 @@ int main(int argc, char** argv)
 
     std::filesystem::remove_all(dataDir);
     Log::setLevel(Log::Level::Warning); // the per-file lines would only blur the timing output
-    engine::Prefs::Open(dataDir / "prefs");
-    Settings::setServerUrl(baseUrl);
+    // The server's address lives in memory only: a download reads no stored preference, and a store on
+    // disk would add a synced save of its own to the whole process's time that curl does not make.
+    engine::Prefs::SetString(Settings::ServerUrlKey, baseUrl);
     Cache::SetDataPath(dataDir / "data");
     Cache::Init();
     const ContentFile file { uri, size };

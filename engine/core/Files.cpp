@@ -170,13 +170,13 @@ bool AtomicFile::Write(std::string_view data, std::string& error)
     return true;
 }
 
-bool AtomicFile::Commit(std::string& error, const std::function<void()>& beforeRename)
+bool AtomicFile::Commit(std::string& error, const std::function<void()>& beforeRename, Durability durability)
 {
     if (_descriptor < 0) {
         error = "the temporary file is not open";
         return false;
     }
-    if (::fsync(_descriptor) != 0) {
+    if (durability == Durability::Synced && ::fsync(_descriptor) != 0) {
         error = ErrnoText(errno);
         Discard();
         return false;
@@ -195,7 +195,7 @@ bool AtomicFile::Commit(std::string& error, const std::function<void()>& beforeR
     ::close(_descriptor);
     _descriptor = -1;
     _temporary.clear();
-    if (!SyncDirectory(_target.parent_path())) {
+    if (durability == Durability::Synced && !SyncDirectory(_target.parent_path())) {
         error = "directory sync failed: " + ErrnoText(errno);
         return false;
     }
@@ -205,14 +205,14 @@ bool AtomicFile::Commit(std::string& error, const std::function<void()>& beforeR
 namespace Files {
 
 bool WriteAtomically(const fs::path& target, std::string_view content, std::string* error, mode_t mode,
-    const std::function<void()>& beforeRename)
+    const std::function<void()>& beforeRename, AtomicFile::Durability durability)
 {
     std::string reason;
     for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
         AtomicFile file(target, mode);
         if (!file.Open(reason) || !file.Write(content, reason))
             break;
-        if (file.Commit(reason, beforeRename))
+        if (file.Commit(reason, beforeRename, durability))
             return true;
         // ENOENT: another process swept the temporary file while this one wrote it; write it again.
         if (errno != ENOENT)

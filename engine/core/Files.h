@@ -17,6 +17,11 @@ namespace engine {
 // Used from any thread; one object belongs to one thread.
 class AtomicFile {
 public:
+    // Synced: the content is on disk before the rename and the rename before Commit returns, so it
+    // survives a power loss. Unsynced: still whole or absent after a crash of the process, for hints whose
+    // loss costs nothing but time.
+    enum class Durability { Synced, Unsynced };
+
     explicit AtomicFile(std::filesystem::path target, mode_t mode = 0644);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -30,7 +35,8 @@ public:
     bool Write(std::string_view data, std::string& error);
     // Syncs the temporary file, calls beforeRename (a test may end the process there), renames it over
     // the target and syncs the directory. After a failure the temporary file is gone.
-    bool Commit(std::string& error, const std::function<void()>& beforeRename = {});
+    bool Commit(std::string& error, const std::function<void()>& beforeRename = {},
+        Durability durability = Durability::Synced);
 
 private:
     void Discard();
@@ -47,7 +53,8 @@ namespace Files {
 // Replaces `target` with `content` through an AtomicFile. A temporary file that another process swept
 // before the rename is written again, a few times at most.
 bool WriteAtomically(const std::filesystem::path& target, std::string_view content,
-    std::string* error = nullptr, mode_t mode = 0644, const std::function<void()>& beforeRename = {});
+    std::string* error = nullptr, mode_t mode = 0644, const std::function<void()>& beforeRename = {},
+    AtomicFile::Durability durability = AtomicFile::Durability::Synced);
 
 // True for the name of an AtomicFile's temporary file.
 bool IsAtomicTemporary(std::string_view fileName);
