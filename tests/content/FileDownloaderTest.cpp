@@ -1,5 +1,6 @@
 #include "content/FileDownloader.h"
 
+#include "FaultChild.h"
 #include "ScriptedHttpServer.h"
 #include "TransferTempDir.h"
 #include "content/HttpRequest.h"
@@ -586,31 +587,17 @@ TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
         const std::string target = dir.File("big.bin");
         // Runs one download in a child; `killAfter` set: SIGKILL it that long after its first byte.
         auto runChild = [&](std::optional<std::chrono::microseconds> killAfter) {
-            int ready[2];
-            ASSERT_EQ(::pipe(ready), 0);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(ready[0]);
-                DownloadRun run;
-                std::atomic<bool> told { false };
-                run.downloader->onProgress = [&](int64_t, int64_t) {
-                    if (!told.exchange(true))
-                        (void)!::write(ready[1], "p", 1);
-                };
-                const Outcome outcome = run.Run(server.Url("/big"), target, true);
-                ::_exit(outcome.status == HttpRequestCompleteStatus::Success ? 0 : 1);
-            }
-            ::close(ready[1]);
+            const auto child = testing::FaultChild::Start({ "download", server.Url("/big"), target });
+            ASSERT_GT(child.pid, 0);
             char signal = 0;
-            const bool progressed = ::read(ready[0], &signal, 1) == 1;
-            ::close(ready[0]);
+            const bool progressed = ::read(child.report, &signal, 1) == 1;
+            ::close(child.report);
             if (killAfter && progressed) {
                 std::this_thread::sleep_for(*killAfter);
-                ::kill(child, SIGKILL);
+                ::kill(child.pid, SIGKILL);
             }
             int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
             if (!killAfter) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the resumed download failed";
             } else if (WIFSIGNALED(status)) {

@@ -1,6 +1,7 @@
 // The app's stored records ("Events", "User", "Billing", "ServerParams") against every kind of damage:
 // what cannot be read is kept aside under "<name>.corrupt" and nothing written afterwards replaces it.
 
+#include "FaultChild.h"
 #include "StoreTestFixture.h"
 #include "engine/core/Files.h"
 #include "engine/prefs/Base64.h"
@@ -157,37 +158,20 @@ TEST_F(StoredRecordsTest, KillingTheProcessDuringSavesLosesNoCommittedRecord)
         const size_t before = SystemEventDB::count();
         const auto beforeEvents = SystemEventDB::list();
         const int killAfter = std::uniform_int_distribution<int>(1, 20)(random);
-        int committed[2];
-        ASSERT_EQ(::pipe(committed), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(committed[0]);
-            for (int round = 0;; ++round) {
-                auto event = std::make_shared<SystemEvent>(SystemEventType::ContentPlay, nullptr);
-                event->uid = "t" + std::to_string(trial) + "-" + std::to_string(round);
-                SystemEventDB::Add(event);
-                User account;
-                account.id = round;
-                account.token = std::string(static_cast<size_t>(1000 + round), 't');
-                const bool saved = account.StorageSave();
-                const int32_t line = saved ? round : -1;
-                if (::write(committed[1], &line, sizeof(line)) != sizeof(line))
-                    ::_exit(2);
-            }
-        }
-        ::close(committed[1]);
+        const auto child = testing::FaultChild::Start(
+            { "records", prefsDir.string(), Secret, "t" + std::to_string(trial) });
+        ASSERT_GT(child.pid, 0);
         int lastRound = -1;
         for (int read = 0; read < killAfter; ++read) {
             int32_t line = -1;
-            ASSERT_EQ(::read(committed[0], &line, sizeof(line)), static_cast<ssize_t>(sizeof(line)));
+            ASSERT_EQ(::read(child.report, &line, sizeof(line)), static_cast<ssize_t>(sizeof(line)));
             ASSERT_GE(line, 0) << "a save failed in the child";
             lastRound = line;
         }
-        ::kill(child, SIGKILL);
+        ::kill(child.pid, SIGKILL);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ::close(committed[0]);
+        ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+        ::close(child.report);
         committedTotal += lastRound + 1;
 
         // The next run on the same directory.
