@@ -2,26 +2,24 @@
 // brings up the engine, the window and the platform services; then the main-thread dispatcher is
 // registered to start before the first scene, the media and model back ends are installed, and the
 // main scene loads.
+#include "engine/backend/assimp/AssimpImporter.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/backend/sdl/Desktop.h"
 #include "foundation/ThreadDispatcher.h"
 #include "scene/MainScene.h"
-
-#ifdef PODIUM_HAS_ASSIMP
-#include "engine/backend/assimp/AssimpImporter.h"
-#endif
 
 int main(int argc, char** argv)
 {
     engine::desktop::DesktopApp app;
     app.windowTitle = "Podium";
     app.config.appName = "podium";
+    // A phone's portrait screen; the window may be resized or turned.
+    app.config.windowWidth = 540;
+    app.config.windowHeight = 960;
     app.setup = [](engine::Engine& engine) {
         podium::ThreadDispatcher::RegisterStartupHook(engine);
         engine::ffmpeg::InstallMediaBackend();
-#ifdef PODIUM_HAS_ASSIMP
         engine::AssimpImporter::Install();
-#endif
     };
     app.firstSceneBuilder = [](engine::Scene& scene) { podium::MainScene::Build(scene); };
     return engine::desktop::RunDesktop(std::move(app), argc, argv);

@@ -2,7 +2,7 @@
 // directory, is none of the cache's own files, and resolves the same way twice.
 
 #include "FuzzSupport.h"
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 #include "engine/core/Files.h"
 
 #include <cstddef>

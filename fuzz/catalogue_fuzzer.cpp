@@ -1,7 +1,7 @@
 // The catalogue readers on arbitrary text: the first byte picks the reader, the rest is the JSON.
 
 #include "FuzzSupport.h"
-#include "content/CatalogueReader.h"
+#include "content/model/CatalogueReader.h"
 
 #include <cstddef>
 #include <cstdint>

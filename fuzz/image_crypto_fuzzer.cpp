@@ -3,8 +3,8 @@
 // or a media key text.
 
 #include "FuzzSupport.h"
-#include "content/Cryptor.h"
-#include "content/ImageCryptoOffset.h"
+#include "content/crypto/Cryptor.h"
+#include "content/crypto/ImageCryptoOffset.h"
 
 #include <array>
 #include <cstddef>

@@ -2,11 +2,11 @@
 // "ServerParams" or one usage event of "Events"), the rest is the stored JSON.
 
 #include "FuzzSupport.h"
-#include "content/Billing.h"
-#include "content/ExactJson.h"
-#include "content/ServerParams.h"
-#include "content/SystemEvent.h"
-#include "content/User.h"
+#include "content/accounts/Billing.h"
+#include "content/model/ExactJson.h"
+#include "content/accounts/ServerParams.h"
+#include "content/accounts/SystemEvent.h"
+#include "content/model/User.h"
 
 #include <cstddef>
 #include <cstdint>

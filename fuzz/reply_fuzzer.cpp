@@ -1,7 +1,7 @@
 // The command reply reader on arbitrary text: it never throws, and a complete reply carries a status.
 
 #include "FuzzSupport.h"
-#include "content/ContentServer.h"
+#include "content/server/ContentServer.h"
 
 #include <cstddef>
 #include <cstdint>

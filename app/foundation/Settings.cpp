@@ -55,10 +55,38 @@ std::string Settings::defaultServerUrl()
             return fromEnvironment;
         if (Log::canWarning)
             Log::Warning(std::string("[Settings] ") + ServerUrlVariable
-                + " is not an https address without a trailing slash; the built-in default is used");
+                + " is neither an https address nor an http one on this machine, without a trailing slash; "
+                  "the"
+                  " built-in default is used");
     }
     return PODIUM_DEFAULT_SERVER_URL;
 }
+
+namespace {
+
+// A host (with an optional port) on this machine: 127.x.x.x, localhost or [::1].
+bool IsLoopbackHost(std::string_view hostAndPort)
+{
+    std::string_view host = hostAndPort;
+    if (host.starts_with("[::1]"))
+        return host.size() == 5 || host[5] == ':';
+    if (const size_t colon = host.find(':'); colon != std::string_view::npos)
+        host = host.substr(0, colon);
+    if (host == "localhost")
+        return true;
+    if (!host.starts_with("127."))
+        return false;
+    int dots = 0;
+    for (char character : host) {
+        if (character == '.')
+            ++dots;
+        else if (character < '0' || character > '9')
+            return false;
+    }
+    return dots == 3 && !host.ends_with('.') && host.find("..") == std::string_view::npos;
+}
+
+} // namespace
 
 std::optional<std::vector<std::string>> Settings::linkAddresses()
 {
@@ -116,13 +144,18 @@ bool Settings::IsDottedIpv4(std::string_view text)
 
 bool Settings::IsValidServerUrl(std::string_view url)
 {
-    constexpr std::string_view scheme = "https://";
-    if (!url.starts_with(scheme) || url.ends_with('/'))
+    constexpr std::string_view secure = "https://";
+    constexpr std::string_view plain = "http://";
+    const bool isSecure = url.starts_with(secure);
+    if ((!isSecure && !url.starts_with(plain)) || url.ends_with('/'))
         return false;
-    const std::string_view rest = url.substr(scheme.size());
+    const std::string_view rest = url.substr(isSecure ? secure.size() : plain.size());
     const size_t hostEnd = rest.find_first_of("/?#");
     const std::string_view host = rest.substr(0, hostEnd);
     if (host.empty())
+        return false;
+    // Plain HTTP only to a server on this machine (a local test or demo server): nothing leaves it.
+    if (!isSecure && !IsLoopbackHost(host))
         return false;
     for (char character : url) {
         const auto byte = static_cast<unsigned char>(character);

@@ -39,7 +39,8 @@ public:
     // True for the canonical dotted text of an IPv4 address ("127.0.0.1"), nothing before or after it.
     static bool IsDottedIpv4(std::string_view text);
 
-    // A secure web address without a trailing slash: "https://" + a host (and optional port and path).
+    // A secure web address without a trailing slash: "https://" + a host (and optional port and path);
+    // or "http://" to a loopback host (127.x.x.x, localhost, [::1]), as the local demo server serves.
     static bool IsValidServerUrl(std::string_view url);
 
     // When set, a video item lists the files of every stream, not just the one it plays.

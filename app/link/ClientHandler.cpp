@@ -119,11 +119,18 @@ asio::awaitable<void> ClientHandler::ReadLoop()
             auto [error, count] = co_await _socket.async_read_some(asio::buffer(buffer), Awaitable);
             if (error || count == 0)
                 break;
-            const auto result = decoder.Feed(std::span(buffer.data(), count), onFrame);
+            const int32_t limit
+                = IsAccepted() ? TcpFrame::MaxPayloadLength : TcpFrame::MaxUnacceptedPayloadLength;
+            const auto result = decoder.Feed(std::span(buffer.data(), count), onFrame, limit);
             if (result.completedPart)
                 _lastReceive = std::chrono::steady_clock::now();
-            if (result.status != FrameDecoder::Status::Ok)
-                break; // A negative or oversized length: the stream cannot be trusted any more.
+            if (result.status != FrameDecoder::Status::Ok) {
+                // A negative or oversized length: the stream cannot be trusted any more.
+                engine::LogSink::Warning("[ClientHandler] Peer [" + std::to_string(_id) + ":" + _clientIp
+                    + "] sent a frame length of " + std::to_string(decoder.refusedLength())
+                    + " bytes, outside 0 to " + std::to_string(limit) + ": disconnected");
+                break;
+            }
         }
     } catch (...) {
         // A failing OnMessage ends this peer's connection like a read failure.

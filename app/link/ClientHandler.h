@@ -51,6 +51,11 @@ public:
     const std::optional<int32_t>& UserValue() const { return _userValue; }
     void setUserValue(std::optional<int32_t> value) { _userValue = value; }
 
+    // Whether this peer is the presenter's accepted viewer (set by the owner on the main thread, read by
+    // the link's threads). Until it is, its frames are capped at TcpFrame::MaxUnacceptedPayloadLength.
+    bool IsAccepted() const { return _isAccepted.load(); }
+    void SetAccepted(bool accepted) { _isAccepted = accepted; }
+
     // This device's address on the connection, and the remote address ("" without an IP end point).
     const std::string& ServerIp() const { return _serverIp; }
     const std::string& ClientIp() const { return _clientIp; }
@@ -101,6 +106,7 @@ private:
 
     // --- Shared between threads.
     std::atomic<bool> _isConnected { true };
+    std::atomic<bool> _isAccepted { false };
 };
 
 } // namespace podium

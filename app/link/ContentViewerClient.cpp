@@ -2,11 +2,13 @@
 
 #include "foundation/Events.h"
 #include "foundation/Log.h"
+#include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
+#include "link/LinkLog.h"
+#include "link/LinkSend.h"
 #include "link/NetMessageSystem.h"
 #include "link/ServerIpBroadcaster.h"
 
-#include <asio/ip/address_v4.hpp>
 #include <vector>
 
 namespace podium {
@@ -127,10 +129,10 @@ void ContentViewerClient::HearAnnouncement(const std::string& text)
 {
     if (!_pool)
         return;
-    std::error_code error;
-    asio::ip::make_address_v4(text, error);
-    if (error)
-        return; // Only a dotted IPv4 address is used; nothing is looked up by name.
+    // Only exactly a dotted IPv4 address is used, nothing before or after it (a NUL and junk behind an
+    // address would otherwise take a candidate slot); nothing is looked up by name.
+    if (!Settings::IsDottedIpv4(text))
+        return;
     std::shared_ptr<MessageClient> client;
     {
         const std::lock_guard guard(_lock);
@@ -194,7 +196,8 @@ void ContentViewerClient::OnDisconnected(const std::shared_ptr<MessageClient>& c
 void ContentViewerClient::OnMessage(const std::shared_ptr<MessageClient>& client, const std::string& text)
 {
     if (Log::canDebug)
-        Log::Debug("[ContentViewerClient] [RECV] [FROM " + client->ServerIp() + "] [" + text + "]");
+        Log::Debug(
+            "[ContentViewerClient] [RECV] [FROM " + client->ServerIp() + "] [" + LinkLog::Clip(text) + "]");
     std::shared_ptr<MessageClient> accepted;
     {
         const std::lock_guard guard(_lock);
@@ -223,7 +226,7 @@ void ContentViewerClient::ProcessArrived(
     } catch (const std::exception& failure) {
         if (Log::canWarning)
             Log::Warning("[ContentViewerClient] Message from [" + client->ServerIp() + "] dropped ["
-                + failure.what() + "]");
+                + LinkLog::Clip(failure.what()) + "]");
         return;
     }
     if (const auto* acceptance = dynamic_cast<const AcceptConnection*>(message.get())) {
@@ -231,8 +234,8 @@ void ContentViewerClient::ProcessArrived(
         if (acceptance->serverIp.value_or(std::string()) != client->ServerIp()) {
             if (Log::canWarning)
                 Log::Warning("[ContentViewerClient] Acceptance naming ["
-                    + acceptance->serverIp.value_or(std::string()) + "] arrived from [" + client->ServerIp()
-                    + "]: dropped");
+                    + LinkLog::Clip(acceptance->serverIp.value_or(std::string())) + "] arrived from ["
+                    + client->ServerIp() + "]: dropped");
             return;
         }
     }
@@ -264,21 +267,19 @@ void ContentViewerClient::Route(
 {
     if (!message)
         return;
-    std::shared_ptr<MessageClient> target;
-    if (connection) {
-        // A message meant for a presenter-side peer is not ours to send.
-        target = std::dynamic_pointer_cast<MessageClient>(connection);
-        if (!target)
-            return;
-    } else {
+    // A connection of another kind (a presenter-side peer) names none of ours: the accepted one is meant.
+    auto target = std::dynamic_pointer_cast<MessageClient>(connection);
+    if (!target)
         target = acceptedConnection();
-    }
     if (!target || !target->IsConnected())
         return;
-    const std::string envelope = NetMessageWrapper::Serialize(*message);
+    const auto envelope = SerializeOrLog(*message, "ContentViewerClient");
+    if (!envelope)
+        return;
     if (Log::canDebug)
-        Log::Debug("[ContentViewerClient] [SEND] [TO " + target->ServerIp() + "] [" + envelope + "]");
-    target->Send(envelope);
+        Log::Debug("[ContentViewerClient] [SEND] [TO " + target->ServerIp() + "] [" + LinkLog::Clip(*envelope)
+            + "]");
+    target->Send(*envelope);
 }
 
 } // namespace podium

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
 #include "link/IoThreadPool.h"
+#include "link/LinkPorts.h"
 #include "link/MessageClient.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
     static constexpr std::size_t MaxCandidates = 16;
 
     // Scene settings, read when the component is created.
-    int32_t port { 5432 };
-    int32_t ipBroadcasterPort { 4321 };
+    int32_t port { LinkPorts::Message };
+    int32_t ipBroadcasterPort { LinkPorts::Announcement };
     // Listen for announcements; a viewer told its presenter directly (HearAnnouncement) may switch it off.
     bool listenForAnnouncements { true };
 

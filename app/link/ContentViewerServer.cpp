@@ -5,6 +5,8 @@
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
+#include "link/LinkLog.h"
+#include "link/LinkSend.h"
 #include "link/NetMessageSystem.h"
 #include "link/ServerIpBroadcaster.h"
 
@@ -55,7 +57,8 @@ void ContentViewerServer::OnCreate()
     Events::NetMessages::MessageBroadcast().Listen(*this, [this](const NetMessagePtr& message) {
         if (!_messageServer || !message || _messageServer->ClientCount() == 0)
             return;
-        _messageServer->Broadcast(NetMessageWrapper::Serialize(*message));
+        if (const auto envelope = SerializeOrLog(*message, "ContentViewerServer"))
+            _messageServer->Broadcast(*envelope);
     });
     Events::NetMessages::RequestConnection().Listen(
         *this, [](const ClientHandlerPtr& peer, int32_t viewerId) {
@@ -111,6 +114,9 @@ bool ContentViewerServer::ConnectViewer(int32_t viewerId)
             Log::Info("[ContentViewerServer] Accept client [" + PeerText(*peer) + "], ID ["
                 + std::to_string(viewerId) + "]");
         // An earlier accepted peer stays connected as an ordinary peer.
+        if (_acceptedClient)
+            _acceptedClient->SetAccepted(false);
+        peer->SetAccepted(true);
         _acceptedClient = peer;
         NetMessage::Send(std::make_shared<AcceptConnection>(peer->ServerIp()));
         return true;
@@ -149,6 +155,11 @@ void ContentViewerServer::OnPeerDisconnected(const std::shared_ptr<ClientHandler
         [alive = Liveness(), this, peer] {
             if (alive.expired())
                 return;
+            {
+                const std::lock_guard guard(_strangersLock);
+                _pendingRequests.erase(peer->Id());
+                _refusedPeers.erase(peer->Id());
+            }
             Events::NetMessages::ClientDisconnected().Send();
             if (peer != _acceptedClient)
                 return;
@@ -163,12 +174,73 @@ void ContentViewerServer::OnPeerDisconnected(const std::shared_ptr<ClientHandler
 
 void ContentViewerServer::OnPeerMessage(const std::shared_ptr<ClientHandler>& peer, const std::string& text)
 {
+    if (!peer->IsAccepted()) {
+        TakeFromStranger(peer, text);
+        return;
+    }
     if (Log::canDebug)
-        Log::Debug("[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + text + "]");
+        Log::Debug(
+            "[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + LinkLog::Clip(text) + "]");
     ThreadDispatcher::RunOnMainThread(
         [alive = Liveness(), this, peer, text] {
             if (!alive.expired())
                 ProcessArrived(peer, text);
+        },
+        /*addIfAppPaused=*/true);
+}
+
+void ContentViewerServer::TakeFromStranger(
+    const std::shared_ptr<ClientHandler>& peer, const std::string& text)
+{
+    // Decoded here, on the link's thread, so that a peer nobody accepted costs the main thread nothing
+    // but its viewer id. Its frames are at most a few KiB (TcpFrame::MaxUnacceptedPayloadLength).
+    std::shared_ptr<RequestConnection> request;
+    std::string refusal;
+    try {
+        request = std::dynamic_pointer_cast<RequestConnection>(NetMessageWrapper::GetMessage(text));
+        if (!request)
+            refusal = "not part of the handshake";
+    } catch (const std::exception& failure) {
+        refusal = failure.what();
+    }
+    bool post = false;
+    {
+        const std::lock_guard guard(_strangersLock);
+        if (!request) {
+            // Logged once per peer: a flood of refusals must not become a flood of log lines.
+            if (!_refusedPeers.insert(peer->Id()).second)
+                return;
+        } else {
+            // Only the last announced id counts; one main-thread step carries it, however many came.
+            post = !_pendingRequests.contains(peer->Id());
+            _pendingRequests[peer->Id()] = request->clientId;
+        }
+    }
+    if (!request) {
+        if (Log::canWarning)
+            Log::Warning("[ContentViewerServer] Message from a peer not accepted [" + PeerText(*peer)
+                + "] refused [" + LinkLog::Clip(refusal) + "]; its later refusals are not logged");
+        return;
+    }
+    if (!post)
+        return;
+    if (Log::canDebug)
+        Log::Debug(
+            "[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + LinkLog::Clip(text) + "]");
+    ThreadDispatcher::RunOnMainThread(
+        [alive = Liveness(), this, peer] {
+            if (alive.expired())
+                return;
+            std::optional<int32_t> viewerId;
+            {
+                const std::lock_guard guard(_strangersLock);
+                if (const auto found = _pendingRequests.find(peer->Id()); found != _pendingRequests.end()) {
+                    viewerId = found->second;
+                    _pendingRequests.erase(found);
+                }
+            }
+            if (viewerId)
+                RequestConnection(*viewerId).Process(peer);
         },
         /*addIfAppPaused=*/true);
 }
@@ -181,7 +253,7 @@ void ContentViewerServer::ProcessArrived(const std::shared_ptr<ClientHandler>& p
     } catch (const std::exception& failure) {
         if (Log::canWarning)
             Log::Warning("[ContentViewerServer] Message from [" + PeerText(*peer) + "] dropped ["
-                + failure.what() + "]");
+                + LinkLog::Clip(failure.what()) + "]");
         return;
     }
     // Only the handshake may come from a peer that is not the accepted viewer.
@@ -200,21 +272,19 @@ void ContentViewerServer::Route(
 {
     if (!_messageServer || !message)
         return;
-    std::shared_ptr<ClientHandler> target;
-    if (connection) {
-        // A message meant for a connection of another kind (a viewer-side client) is not ours to send.
-        target = std::dynamic_pointer_cast<ClientHandler>(connection);
-        if (!target)
-            return;
-    } else {
+    // A connection of another kind (a viewer-side client) names none of ours: the accepted viewer is meant.
+    auto target = std::dynamic_pointer_cast<ClientHandler>(connection);
+    if (!target)
         target = _acceptedClient;
-    }
     if (!target || !target->IsConnected())
         return;
-    const std::string envelope = NetMessageWrapper::Serialize(*message);
+    const auto envelope = SerializeOrLog(*message, "ContentViewerServer");
+    if (!envelope)
+        return;
     if (Log::canDebug)
-        Log::Debug("[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + envelope + "]");
-    _messageServer->Send(target, envelope);
+        Log::Debug(
+            "[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + LinkLog::Clip(*envelope) + "]");
+    _messageServer->Send(target, *envelope);
 }
 
 } // namespace podium

@@ -1,9 +1,10 @@
 #include "link/ContentWebServer.h"
 
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 #include "engine/core/Files.h"
 #include "foundation/Log.h"
 #include "link/IoThreadPool.h"
+#include "link/LinkLog.h"
 
 #include <algorithm>
 #include <asio/co_spawn.hpp>
@@ -12,11 +13,15 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/read_until.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -32,6 +37,8 @@ constexpr auto Awaitable = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::size_t CopyBlockSize = 65536;
 constexpr std::size_t LargestRequestHead = 16 * 1024;
 constexpr int32_t ServerThreads = 4;
+// How long the listener waits before accepting again when the process or system ran out of descriptors.
+constexpr auto AcceptBackoff = std::chrono::milliseconds(100);
 
 struct Request {
     std::string method;
@@ -46,9 +53,23 @@ struct Request {
 struct Session {
     explicit Session(asio::ip::tcp::socket&& accepted)
         : socket(std::move(accepted))
+        , idleTimer(socket.get_executor())
     {
     }
+    // Closes the connection unless the next read or write completes within the idle time-out.
+    void ArmIdleTimer(std::chrono::milliseconds timeout)
+    {
+        idleTimer.expires_after(timeout);
+        idleTimer.async_wait([this](std::error_code error) {
+            if (error)
+                return; // re-armed or cancelled
+            std::error_code ignored;
+            socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+        });
+    }
     asio::ip::tcp::socket socket;
+    asio::steady_timer idleTimer;
 };
 
 struct ServerState {
@@ -57,6 +78,7 @@ struct ServerState {
     std::optional<asio::strand<asio::io_context::executor_type>> acceptStrand;
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
     std::filesystem::path root;
+    std::chrono::milliseconds idleTimeout { ContentWebServer::DefaultIdleTimeout };
     std::mutex sessionsLock;
     std::list<std::weak_ptr<Session>> sessions;
 };
@@ -64,6 +86,8 @@ struct ServerState {
 // --- Owned by the thread that calls Start and Stop.
 std::unique_ptr<ServerState> g_state;
 std::string g_bindAddress = "0.0.0.0";
+// A connection that neither sends a request nor takes the answer's bytes for this long is closed.
+std::chrono::milliseconds g_idleTimeout = ContentWebServer::DefaultIdleTimeout;
 // --- Shared with the serving threads.
 std::atomic<bool> g_running { false };
 std::atomic<int32_t> g_port { 0 };
@@ -181,9 +205,10 @@ asio::awaitable<bool> WriteEmpty(asio::ip::tcp::socket& socket, int status, bool
 }
 
 // Serves one request; returns the status sent and whether the connection can carry another request.
-asio::awaitable<std::pair<int, bool>> Respond(
-    asio::ip::tcp::socket& socket, const Request& request, const std::filesystem::path& root, int32_t port)
+asio::awaitable<std::pair<int, bool>> Respond(Session& session, const Request& request,
+    const std::filesystem::path& root, int32_t port, std::chrono::milliseconds idleTimeout)
 {
+    auto& socket = session.socket;
     const std::string url
         = request.target.starts_with("http://") ? request.target : "http://" + request.host + request.target;
     const auto path = ContentWebServer::RequestPath(url, port);
@@ -241,9 +266,11 @@ asio::awaitable<std::pair<int, bool>> Respond(
         const auto got = stream.gcount();
         if (got <= 0)
             break;
+        session.ArmIdleTimer(idleTimeout); // a client that stops taking bytes is let go
         auto [error, written] = co_await asio::async_write(
             socket, asio::buffer(block.data(), static_cast<std::size_t>(got)), Awaitable);
         (void)written;
+        session.idleTimer.cancel();
         if (error) {
             if (Log::canError)
                 Log::Error("[ContentWebServer] Response error: " + std::string(error.category().name())
@@ -256,13 +283,16 @@ asio::awaitable<std::pair<int, bool>> Respond(
     co_return std::pair { status, remaining == 0 };
 }
 
-asio::awaitable<void> Serve(std::shared_ptr<Session> session, std::filesystem::path root, int32_t port)
+asio::awaitable<void> Serve(std::shared_ptr<Session> session, std::filesystem::path root, int32_t port,
+    std::chrono::milliseconds idleTimeout)
 {
     try {
         std::string buffer;
         while (g_running.load()) {
+            session->ArmIdleTimer(idleTimeout);
             auto [error, headLength] = co_await asio::async_read_until(
                 session->socket, asio::dynamic_buffer(buffer, LargestRequestHead), "\r\n\r\n", Awaitable);
+            session->idleTimer.cancel();
             if (error)
                 break;
             const auto request = ParseHead(std::string_view(buffer).substr(0, headLength));
@@ -283,7 +313,7 @@ asio::awaitable<void> Serve(std::shared_ptr<Session> session, std::filesystem::p
                 keepOpen
                     = co_await WriteEmpty(session->socket, 404, request->keepAlive) && request->keepAlive;
             else
-                std::tie(status, keepOpen) = co_await Respond(session->socket, unescaped, root, port);
+                std::tie(status, keepOpen) = co_await Respond(*session, unescaped, root, port, idleTimeout);
             if (Log::canDebug)
                 Log::Debug("[ContentWebServer] Request [" + url + "] complete with code ["
                     + std::to_string(status) + "]");
@@ -310,8 +340,14 @@ asio::awaitable<void> Listen(ServerState* state, int32_t port)
             co_return;
         if (error) {
             if (Log::canError)
-                Log::Error(std::string("[ContentWebServer] Listener error: ") + error.category().name()
-                    + " - " + error.message());
+                Log::Error("[ContentWebServer] Listener error: " + LinkLog::Describe(error) + " - "
+                    + error.message());
+            // Out of descriptors: accepting again at once would only fail again, as fast as it can.
+            if (error == asio::error::no_descriptors || error == std::errc::too_many_files_open_in_system
+                || error == asio::error::no_buffer_space || error == asio::error::no_memory) {
+                asio::steady_timer backoff(co_await asio::this_coro::executor, AcceptBackoff);
+                co_await backoff.async_wait(Awaitable);
+            }
             continue;
         }
         auto session = std::make_shared<Session>(std::move(socket));
@@ -322,7 +358,8 @@ asio::awaitable<void> Listen(ServerState* state, int32_t port)
             state->sessions.push_back(session);
         }
         const auto executor = session->socket.get_executor();
-        asio::co_spawn(executor, Serve(std::move(session), state->root, port), asio::detached);
+        asio::co_spawn(
+            executor, Serve(std::move(session), state->root, port, state->idleTimeout), asio::detached);
     }
 }
 
@@ -332,9 +369,14 @@ bool ContentWebServer::Start(int32_t port)
 {
     if (g_running.load())
         return true;
+    // A process that ends while the server still listens stops it first, before the statics its
+    // threads use are torn down.
+    static std::once_flag stopAtExit;
+    std::call_once(stopAtExit, [] { std::atexit([] { ContentWebServer::Stop(); }); });
     g_running = true;
     auto state = std::make_unique<ServerState>();
     state->root = Cache::dataPath();
+    state->idleTimeout = g_idleTimeout;
     state->pool = std::make_unique<IoThreadPool>(ServerThreads, "ContentWebServer");
     try {
         state->acceptor = std::make_unique<asio::ip::tcp::acceptor>(*state->pool->context());
@@ -462,12 +504,18 @@ void ContentWebServer::SetBindAddressForTesting(std::string address)
     g_bindAddress = std::move(address);
 }
 
+void ContentWebServer::SetIdleTimeoutForTesting(std::chrono::milliseconds timeout)
+{
+    g_idleTimeout = timeout;
+}
+
 void ContentWebServer::ResetForTesting()
 {
     Stop();
     g_state.reset();
     g_running = false;
     g_bindAddress = "0.0.0.0";
+    g_idleTimeout = DefaultIdleTimeout;
 }
 
 } // namespace podium

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,7 +15,9 @@ namespace podium {
 // starts it.
 //
 // Static. Start and Stop on one thread (the main thread); requests are served on a few threads of
-// its own, several at once; Stop cuts running transfers short and joins those threads.
+// its own, several at once; Stop cuts running transfers short and joins those threads. A process that
+// exits while it runs stops it on the way out. When descriptors run out it waits before accepting
+// again, and it closes connections that stay idle (DefaultIdleTimeout).
 class ContentWebServer {
 public:
     // Nothing when already running. Listens on every address of the device (port 0 picks a free
@@ -42,7 +45,11 @@ public:
     // The range a "Range" header asks for, when it is one this server serves; none means the whole file.
     static std::optional<ByteRange> ParseRange(std::string_view header, int64_t length);
 
+    // A connection that sends no request, or takes none of the answer's bytes, for this long is closed.
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout { 30'000 };
+
     static void SetBindAddressForTesting(std::string address);
+    static void SetIdleTimeoutForTesting(std::chrono::milliseconds timeout);
     static void ResetForTesting();
 };
 

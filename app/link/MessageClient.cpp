@@ -218,8 +218,13 @@ asio::awaitable<void> MessageClient::ReadLoop(std::shared_ptr<Connection> connec
                 = co_await connection->socket.async_read_some(asio::buffer(buffer), Awaitable);
             if (error || count == 0)
                 break;
-            if (decoder.Feed(std::span(buffer.data(), count), onFrame).status != FrameDecoder::Status::Ok)
+            if (decoder.Feed(std::span(buffer.data(), count), onFrame).status != FrameDecoder::Status::Ok) {
+                engine::LogSink::Warning("[MessageClient] Presenter [" + ServerIp()
+                    + "] sent a frame length of " + std::to_string(decoder.refusedLength())
+                    + " bytes, outside 0 to " + std::to_string(TcpFrame::MaxPayloadLength)
+                    + ": disconnected");
                 break;
+            }
         }
     } catch (...) {
         // A failing OnMessage ends the connection like a read failure.

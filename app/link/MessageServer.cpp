@@ -1,6 +1,7 @@
 #include "link/MessageServer.h"
 
 #include "engine/core/LogSink.h"
+#include "link/LinkLog.h"
 
 #include <algorithm>
 #include <asio/co_spawn.hpp>
@@ -42,7 +43,8 @@ void MessageServer::Start(int32_t port)
     auto listenPort = static_cast<asio::ip::port_type>(port);
     try {
         if (_options.bindAddresses.empty())
-            throw asio::system_error(std::make_error_code(std::errc::address_not_available), "no address to listen on");
+            throw asio::system_error(
+                std::make_error_code(std::errc::address_not_available), "no address to listen on");
         for (const auto& address : _options.bindAddresses) {
             const asio::ip::tcp::endpoint endPoint(asio::ip::make_address_v4(address), listenPort);
             auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(*_pool->context());
@@ -98,14 +100,13 @@ asio::awaitable<void> MessageServer::AcceptLoop(asio::ip::tcp::acceptor& accepto
             try {
                 Register(std::move(socket));
             } catch (const std::exception& failure) {
-                engine::LogSink::Error(std::string("[MessageServer] AcceptLoop error: ") + failure.what());
+                engine::LogSink::Error("[MessageServer] AcceptLoop error: " + LinkLog::Describe(failure));
             }
             continue;
         }
         if (!acceptor.is_open() || error == asio::error::operation_aborted)
             co_return; // Stopped: the loop ends quietly.
-        engine::LogSink::Error(std::string("[MessageServer] AcceptLoop error: ") + error.category().name()
-            + ": " + error.message());
+        engine::LogSink::Error("[MessageServer] AcceptLoop error: " + LinkLog::Describe(error));
         retryTimer.expires_after(AcceptRetryDelay);
         co_await retryTimer.async_wait(Awaitable);
     }
@@ -117,13 +118,31 @@ void MessageServer::Register(asio::ip::tcp::socket socket)
     auto peer
         = std::make_shared<ClientHandler>(_pool->context(), std::move(socket), this, id, _options.timings);
     bool registered = false;
+    std::vector<std::shared_ptr<ClientHandler>> dropped;
     {
         const std::lock_guard guard(_lock);
         if (!_stopped) {
+            // Strangers cannot crowd out the viewer: past the limit the oldest of them make room.
+            auto unaccepted = std::count_if(
+                _clients.begin(), _clients.end(), [](const auto& listed) { return !listed->IsAccepted(); });
+            for (const auto& listed : _clients) {
+                if (unaccepted < _options.unacceptedLimit)
+                    break;
+                if (!listed->IsAccepted()) {
+                    dropped.push_back(listed);
+                    --unaccepted;
+                }
+            }
             _clients.push_back(peer);
             _clientById[id] = peer;
             registered = true;
         }
+    }
+    for (const auto& oldest : dropped) {
+        engine::LogSink::Warning("[MessageServer] More than " + std::to_string(_options.unacceptedLimit)
+            + " peers not accepted: the oldest, [" + std::to_string(oldest->Id()) + ":" + oldest->ClientIp()
+            + "], is disconnected");
+        oldest->Disconnect();
     }
     if (!registered) {
         peer->Disconnect(); // Accepted while the server stopped: never listed, never announced.

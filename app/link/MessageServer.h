@@ -37,6 +37,8 @@ public:
         ClientHandler::Timings timings {};
         // One thread serves every peer: a presenter has one viewer, and a second thread only adds hand-offs.
         int32_t threadCount { 1 };
+        // The most peers that are not the accepted viewer; a connection past it drops the oldest of them.
+        int32_t unacceptedLimit { 16 };
     };
 
     MessageServer();

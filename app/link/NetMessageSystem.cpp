@@ -1,7 +1,6 @@
 #include "link/NetMessageSystem.h"
 
-#include "content/ContentItem.h"
-#include "foundation/Events.h"
+#include "content/model/ContentItem.h"
 #include "link/ClientHandler.h"
 #include "link/LinkPeer.h"
 
@@ -13,148 +12,28 @@ namespace podium::NetMessageSystem {
 
 namespace {
 
-// --- Writing: declared keys only, in order; null texts, files and lists left out.
-
-void Put(Json& object, const char* key, const std::optional<std::string>& value)
-{
-    if (value)
-        object[key] = *value;
-}
-
-void Put(Json& object, const char* key, int32_t value)
-{
-    object[key] = value;
-}
-
-void Put(Json& object, const char* key, int64_t value)
-{
-    object[key] = value;
-}
-
-void Put(Json& object, const char* key, bool value)
-{
-    object[key] = value;
-}
-
-void Put(Json& object, const char* key, float value)
-{
-    object[key] = JsonFloat(value);
-}
-
-template <typename E>
-requires std::is_enum_v<E>
-void Put(Json& object, const char* key, E value)
-{
-    if (const auto name = EnumName(value))
-        object[key] = std::string(*name);
-    else
-        object[key] = static_cast<int32_t>(value); // A value this build does not know keeps its number.
-}
-
-void Put(Json& object, const char* key, const std::optional<ContentFile>& value)
-{
-    if (value)
-        object[key] = value->ToJson();
-}
-
-void Put(Json& object, const char* key, const Files& value)
-{
-    if (!value)
-        return;
-    Json list = Json::array();
-    for (const auto& file : *value)
-        list.push_back(file.ToJson());
-    object[key] = std::move(list);
-}
-
-// --- Reading: a missing key or a null keeps the default; a value of the wrong kind fails.
-
 [[noreturn]] void Fail(const char* key, const char* expected)
 {
     throw NetMessageError(std::string("\"") + key + "\" is not " + expected);
 }
 
+// The value of a key; none for a missing key or a null, which keep the field's default.
 const Json* Find(const Json& object, const char* key)
 {
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return nullptr;
-    return &*found;
+    return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-int64_t ReadInteger(const Json& value, const char* key, int64_t lowest, int64_t highest)
+template <typename Integer> void GetInteger(const Json& value, const char* key, Integer& field)
 {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<uint64_t>();
-        if (number > static_cast<uint64_t>(highest))
-            Fail(key, "in range");
-        return static_cast<int64_t>(number);
-    }
     if (!value.is_number_integer())
         Fail(key, "an integer");
-    const auto number = value.get<int64_t>();
-    if (number < lowest || number > highest)
+    constexpr auto lowest = std::numeric_limits<Integer>::min();
+    constexpr auto highest = std::numeric_limits<Integer>::max();
+    if (value.is_number_unsigned() ? value.get<uint64_t>() > static_cast<uint64_t>(highest)
+                                   : value.get<int64_t>() < lowest || value.get<int64_t>() > highest)
         Fail(key, "in range");
-    return number;
-}
-
-void Get(const Json& object, const char* key, std::optional<std::string>& field)
-{
-    if (const auto* value = Find(object, key)) {
-        if (!value->is_string())
-            Fail(key, "a string");
-        field = value->get<std::string>();
-    }
-}
-
-void Get(const Json& object, const char* key, int32_t& field)
-{
-    if (const auto* value = Find(object, key))
-        field = static_cast<int32_t>(ReadInteger(
-            *value, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-void Get(const Json& object, const char* key, int64_t& field)
-{
-    if (const auto* value = Find(object, key))
-        field = ReadInteger(
-            *value, key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-}
-
-void Get(const Json& object, const char* key, bool& field)
-{
-    if (const auto* value = Find(object, key)) {
-        if (!value->is_boolean())
-            Fail(key, "a bool");
-        field = value->get<bool>();
-    }
-}
-
-void Get(const Json& object, const char* key, float& field)
-{
-    if (const auto* value = Find(object, key)) {
-        if (!value->is_number())
-            Fail(key, "a number");
-        field = value->get<float>();
-    }
-}
-
-template <typename E>
-requires std::is_enum_v<E>
-void Get(const Json& object, const char* key, E& field)
-{
-    const auto* value = Find(object, key);
-    if (!value)
-        return;
-    if (value->is_string()) {
-        const auto member = EnumFromName<E>(value->get<std::string>());
-        if (!member)
-            Fail(key, "a known name");
-        field = *member;
-        return;
-    }
-    field = static_cast<E>(
-        ReadInteger(*value, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    field = value.get<Integer>();
 }
 
 ContentFile ReadFile(const Json& value, const char* key)
@@ -162,77 +41,19 @@ ContentFile ReadFile(const Json& value, const char* key)
     if (!value.is_object())
         Fail(key, "a file object");
     ContentFile file;
-    Get(value, "uri", file.uri);
-    Get(value, "size", file.size);
+    detail::Get(value, "uri", file.uri);
+    detail::Get(value, "size", file.size);
     return file;
-}
-
-void Get(const Json& object, const char* key, std::optional<ContentFile>& field)
-{
-    if (const auto* value = Find(object, key))
-        field = ReadFile(*value, key);
-}
-
-void Get(const Json& object, const char* key, Files& field)
-{
-    const auto* value = Find(object, key);
-    if (!value)
-        return;
-    if (!value->is_array())
-        Fail(key, "a file list");
-    std::vector<ContentFile> files;
-    files.reserve(value->size());
-    for (const auto& entry : *value)
-        files.push_back(ReadFile(entry, key));
-    field = std::move(files);
-}
-
-template <typename T> std::shared_ptr<T> Self(T& message)
-{
-    return std::static_pointer_cast<T>(message.shared_from_this());
-}
-
-std::shared_ptr<ClientHandler> PeerOf(const std::shared_ptr<LinkPeer>& connection)
-{
-    return std::dynamic_pointer_cast<ClientHandler>(connection);
 }
 
 using Factory = std::function<std::shared_ptr<INetMessage>()>;
 
-template <typename T> std::pair<const std::string, Factory> Entry()
-{
-    return { T().TypeName(), [] { return std::make_shared<T>(); } };
-}
-
 const std::map<std::string, Factory>& Factories()
 {
-    static const std::map<std::string, Factory> factories {
-        Entry<AcceptConnection>(),
-        Entry<CacheSize>(),
-        Entry<ClearCache>(),
-        Entry<ClearScreen>(),
-        Entry<CloseContent>(),
-        Entry<ConfirmConnection>(),
-        Entry<ContentFilesCancelDownload>(),
-        Entry<ContentFilesDownload>(),
-        Entry<ContentFilesDownloadedInfo>(),
-        Entry<ContentFilesDownloadedInfoRequest>(),
-        Entry<GetCacheSize>(),
-        Entry<LoadImage>(),
-        Entry<LoadModel>(),
-        Entry<ModelAnimation>(),
-        Entry<ModelResetView>(),
-        Entry<ModelTransform>(),
-        Entry<PauseMedia>(),
-        Entry<PlayAudio>(),
-        Entry<PlayVideo>(),
-        Entry<RequestConnection>(),
-        Entry<SeekAudio>(),
-        Entry<SeekVideo>(),
-        Entry<ServerUrl>(),
-        Entry<StopAudio>(),
-        Entry<StopVideo>(),
-    };
+    static const auto factories = []<typename... Messages>(std::tuple<Messages...>*) {
+        return std::map<std::string, Factory> { { Messages::Name,
+            [] { return std::static_pointer_cast<INetMessage>(std::make_shared<Messages>()); } }... };
+    }(static_cast<AllMessages*>(nullptr));
     return factories;
 }
 
@@ -254,77 +75,104 @@ std::optional<std::string> TypeOf(const Json& envelope)
 
 } // namespace
 
-// --- Constructors.
-
-AcceptConnection::AcceptConnection(std::optional<std::string> serverIpValue)
-    : serverIp(std::move(serverIpValue))
+// Writing: declared keys only; null texts, files and lists left out.
+template <typename T> void detail::Put(Json& object, const char* key, const T& value)
 {
+    if constexpr (std::is_same_v<T, float>) {
+        object[key] = JsonFloat(value);
+    } else if constexpr (std::is_enum_v<T>) {
+        // A mode travels as its name only: a value outside the enumeration is never written as a number.
+        const auto name = EnumName(value);
+        if (!name)
+            Fail(key, "one of its names");
+        object[key] = std::string(*name);
+    } else if constexpr (std::is_same_v<T, Files>) {
+        if (!value)
+            return;
+        Json list = Json::array();
+        for (const auto& file : *value)
+            list.push_back(file.ToJson());
+        object[key] = std::move(list);
+    } else if constexpr (std::is_same_v<T, std::optional<ContentFile>>) {
+        if (value)
+            object[key] = value->ToJson();
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if (value)
+            object[key] = *value;
+    } else {
+        object[key] = value;
+    }
 }
 
-CacheSize::CacheSize(int64_t sizeValue)
-    : size(sizeValue)
+// Reading: a missing key or a null keeps the default; a value of the wrong kind fails.
+template <typename T> void detail::Get(const Json& object, const char* key, T& field)
 {
+    const auto* value = Find(object, key);
+    if (!value)
+        return;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value->is_boolean())
+            Fail(key, "a bool");
+        field = value->get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        GetInteger(*value, key, field);
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (!value->is_number())
+            Fail(key, "a number");
+        field = value->get<float>();
+    } else if constexpr (std::is_enum_v<T>) {
+        // A name of the enumeration and nothing else: a number or an unknown name fails.
+        const auto member = value->is_string() ? EnumFromName<T>(value->get<std::string>()) : std::nullopt;
+        if (!member)
+            Fail(key, "one of its names");
+        field = *member;
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if (!value->is_string())
+            Fail(key, "a string");
+        field = value->get<std::string>();
+    } else if constexpr (std::is_same_v<T, std::optional<ContentFile>>) {
+        field = ReadFile(*value, key);
+    } else {
+        static_assert(std::is_same_v<T, Files>);
+        if (!value->is_array())
+            Fail(key, "a file list");
+        std::vector<ContentFile> files;
+        files.reserve(value->size());
+        for (const auto& entry : *value)
+            files.push_back(ReadFile(entry, key));
+        field = std::move(files);
+    }
 }
 
-ClearScreen::ClearScreen(VisualMode visualModeValue)
-    : visualMode(visualModeValue)
+#define PODIUM_FIELD_TYPE(...)                                                                               \
+    template void detail::Put<__VA_ARGS__>(Json&, const char*, const __VA_ARGS__&);                          \
+    template void detail::Get<__VA_ARGS__>(const Json&, const char*, __VA_ARGS__&);
+PODIUM_FIELD_TYPE(std::optional<std::string>)
+PODIUM_FIELD_TYPE(int32_t)
+PODIUM_FIELD_TYPE(int64_t)
+PODIUM_FIELD_TYPE(bool)
+PODIUM_FIELD_TYPE(float)
+PODIUM_FIELD_TYPE(VisualMode)
+PODIUM_FIELD_TYPE(StereoMode)
+PODIUM_FIELD_TYPE(std::optional<ContentFile>)
+PODIUM_FIELD_TYPE(Files)
+#undef PODIUM_FIELD_TYPE
+
+ClientHandlerPtr PeerOf(const std::shared_ptr<LinkPeer>& connection)
 {
+    return std::dynamic_pointer_cast<ClientHandler>(connection);
 }
 
-ConfirmConnection::ConfirmConnection(int32_t clientIdValue)
-    : clientId(clientIdValue)
-{
-}
-
-ContentFilesCancelDownload::ContentFilesCancelDownload(std::optional<std::string> requestIdValue)
-    : requestId(std::move(requestIdValue))
-{
-}
-
-ContentFilesDownload::ContentFilesDownload(std::optional<std::string> requestIdValue, Files filesValue)
-    : requestId(std::move(requestIdValue))
-    , files(std::move(filesValue))
-{
-}
-
-ContentFilesDownloadedInfo::ContentFilesDownloadedInfo(
-    std::optional<std::string> requestIdValue, int64_t sizeFilesValue, int64_t sizeDownloadedValue)
-    : requestId(std::move(requestIdValue))
-    , sizeFiles(sizeFilesValue)
-    , sizeDownloaded(sizeDownloadedValue)
-{
-}
-
-ContentFilesDownloadedInfoRequest::ContentFilesDownloadedInfoRequest(
-    std::optional<std::string> requestIdValue, Files filesValue)
-    : requestId(std::move(requestIdValue))
-    , files(std::move(filesValue))
-{
-}
-
-LoadImage::LoadImage(std::optional<ContentFile> fileValue, std::optional<std::string> metaValue,
-    VisualMode visualModeValue, StereoMode stereoModeValue)
-    : file(std::move(fileValue))
-    , meta(std::move(metaValue))
-    , visualMode(visualModeValue)
-    , stereoMode(stereoModeValue)
-{
-}
+// --- The messages built from a content item.
 
 LoadImage::LoadImage(const ContentItem& item)
-    : visualMode(item.visualMode())
-    , stereoMode(item.stereoMode())
 {
+    visualMode = item.visualMode();
+    stereoMode = item.stereoMode();
     if (const auto* image = item.image()) {
         file = image->file;
         meta = image->meta;
     }
-}
-
-LoadModel::LoadModel(std::optional<ContentFile> fileValue, std::optional<std::string> metaValue)
-    : file(std::move(fileValue))
-    , meta(std::move(metaValue))
-{
 }
 
 LoadModel::LoadModel(const ContentItem& item)
@@ -333,34 +181,6 @@ LoadModel::LoadModel(const ContentItem& item)
         file = model->file;
         meta = model->meta;
     }
-}
-
-ModelAnimation::ModelAnimation(int32_t indexValue)
-    : index(indexValue)
-{
-}
-
-ModelTransform::ModelTransform(
-    float rotXValue, float rotYValue, float moveXValue, float moveYValue, float scaleValue)
-    : rotX(rotXValue)
-    , rotY(rotYValue)
-    , moveX(moveXValue)
-    , moveY(moveYValue)
-    , scale(scaleValue)
-{
-}
-
-PauseMedia::PauseMedia(bool pauseValue)
-    : pause(pauseValue)
-{
-}
-
-PlayAudio::PlayAudio(
-    Files filesValue, std::optional<ContentFile> playFileValue, std::optional<std::string> metaValue)
-    : files(std::move(filesValue))
-    , playFile(std::move(playFileValue))
-    , meta(std::move(metaValue))
-{
 }
 
 PlayAudio::PlayAudio(const ContentItem& item)
@@ -372,22 +192,11 @@ PlayAudio::PlayAudio(const ContentItem& item)
     }
 }
 
-PlayVideo::PlayVideo(Files filesValue, std::optional<ContentFile> playFileValue, VisualMode visualModeValue,
-    StereoMode stereoModeValue, std::optional<std::string> metaValue, bool autoPlayValue)
-    : files(std::move(filesValue))
-    , playFile(std::move(playFileValue))
-    , visualMode(visualModeValue)
-    , stereoMode(stereoModeValue)
-    , meta(std::move(metaValue))
-    , autoPlay(autoPlayValue)
-{
-}
-
 PlayVideo::PlayVideo(const ContentItem& item, VideoQuality quality, bool autoPlayValue)
-    : visualMode(item.visualMode())
-    , stereoMode(item.stereoMode())
-    , autoPlay(autoPlayValue)
 {
+    visualMode = item.visualMode();
+    stereoMode = item.stereoMode();
+    autoPlay = autoPlayValue;
     const auto* video = item.video();
     if (!video)
         return;
@@ -398,421 +207,6 @@ PlayVideo::PlayVideo(const ContentItem& item, VideoQuality quality, bool autoPla
     files = stream.files;
     if (!stream.files.empty())
         playFile = stream.files.front();
-}
-
-RequestConnection::RequestConnection(int32_t clientIdValue)
-    : clientId(clientIdValue)
-{
-}
-
-SeekAudio::SeekAudio(float seekValue)
-    : seek(seekValue)
-{
-}
-
-SeekVideo::SeekVideo(float seekValue)
-    : seek(seekValue)
-{
-}
-
-ServerUrl::ServerUrl(std::optional<std::string> urlValue)
-    : url(std::move(urlValue))
-{
-}
-
-// --- JSON.
-
-Json AcceptConnection::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "serverIp", serverIp);
-    return object;
-}
-
-void AcceptConnection::ReadJson(const Json& object)
-{
-    Get(object, "serverIp", serverIp);
-}
-
-Json CacheSize::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "size", size);
-    return object;
-}
-
-void CacheSize::ReadJson(const Json& object)
-{
-    Get(object, "size", size);
-}
-
-Json ClearScreen::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "visualMode", visualMode);
-    return object;
-}
-
-void ClearScreen::ReadJson(const Json& object)
-{
-    Get(object, "visualMode", visualMode);
-}
-
-Json ConfirmConnection::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "clientId", clientId);
-    return object;
-}
-
-void ConfirmConnection::ReadJson(const Json& object)
-{
-    Get(object, "clientId", clientId);
-}
-
-Json ContentFilesCancelDownload::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "requestId", requestId);
-    return object;
-}
-
-void ContentFilesCancelDownload::ReadJson(const Json& object)
-{
-    Get(object, "requestId", requestId);
-}
-
-Json ContentFilesDownload::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "requestId", requestId);
-    Put(object, "files", files);
-    return object;
-}
-
-void ContentFilesDownload::ReadJson(const Json& object)
-{
-    Get(object, "requestId", requestId);
-    Get(object, "files", files);
-}
-
-Json ContentFilesDownloadedInfo::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "requestId", requestId);
-    Put(object, "sizeFiles", sizeFiles);
-    Put(object, "sizeDownloaded", sizeDownloaded);
-    return object;
-}
-
-void ContentFilesDownloadedInfo::ReadJson(const Json& object)
-{
-    Get(object, "requestId", requestId);
-    Get(object, "sizeFiles", sizeFiles);
-    Get(object, "sizeDownloaded", sizeDownloaded);
-}
-
-Json ContentFilesDownloadedInfoRequest::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "requestId", requestId);
-    Put(object, "files", files);
-    return object;
-}
-
-void ContentFilesDownloadedInfoRequest::ReadJson(const Json& object)
-{
-    Get(object, "requestId", requestId);
-    Get(object, "files", files);
-}
-
-Json LoadImage::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "file", file);
-    Put(object, "meta", meta);
-    Put(object, "visualMode", visualMode);
-    Put(object, "stereoMode", stereoMode);
-    return object;
-}
-
-void LoadImage::ReadJson(const Json& object)
-{
-    Get(object, "file", file);
-    Get(object, "meta", meta);
-    Get(object, "visualMode", visualMode);
-    Get(object, "stereoMode", stereoMode);
-}
-
-Json LoadModel::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "file", file);
-    Put(object, "meta", meta);
-    return object;
-}
-
-void LoadModel::ReadJson(const Json& object)
-{
-    Get(object, "file", file);
-    Get(object, "meta", meta);
-}
-
-Json ModelAnimation::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "index", index);
-    return object;
-}
-
-void ModelAnimation::ReadJson(const Json& object)
-{
-    Get(object, "index", index);
-}
-
-Json ModelTransform::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "rotX", rotX);
-    Put(object, "rotY", rotY);
-    Put(object, "moveX", moveX);
-    Put(object, "moveY", moveY);
-    Put(object, "scale", scale);
-    return object;
-}
-
-void ModelTransform::ReadJson(const Json& object)
-{
-    Get(object, "rotX", rotX);
-    Get(object, "rotY", rotY);
-    Get(object, "moveX", moveX);
-    Get(object, "moveY", moveY);
-    Get(object, "scale", scale);
-}
-
-Json PauseMedia::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "pause", pause);
-    return object;
-}
-
-void PauseMedia::ReadJson(const Json& object)
-{
-    Get(object, "pause", pause);
-}
-
-Json PlayAudio::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "files", files);
-    Put(object, "playFile", playFile);
-    Put(object, "meta", meta);
-    return object;
-}
-
-void PlayAudio::ReadJson(const Json& object)
-{
-    Get(object, "files", files);
-    Get(object, "playFile", playFile);
-    Get(object, "meta", meta);
-}
-
-Json PlayVideo::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "files", files);
-    Put(object, "playFile", playFile);
-    Put(object, "visualMode", visualMode);
-    Put(object, "stereoMode", stereoMode);
-    Put(object, "meta", meta);
-    Put(object, "autoPlay", autoPlay);
-    return object;
-}
-
-void PlayVideo::ReadJson(const Json& object)
-{
-    Get(object, "files", files);
-    Get(object, "playFile", playFile);
-    Get(object, "visualMode", visualMode);
-    Get(object, "stereoMode", stereoMode);
-    Get(object, "meta", meta);
-    Get(object, "autoPlay", autoPlay);
-}
-
-Json RequestConnection::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "clientId", clientId);
-    return object;
-}
-
-void RequestConnection::ReadJson(const Json& object)
-{
-    Get(object, "clientId", clientId);
-}
-
-Json SeekAudio::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "seek", seek);
-    return object;
-}
-
-void SeekAudio::ReadJson(const Json& object)
-{
-    Get(object, "seek", seek);
-}
-
-Json SeekVideo::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "seek", seek);
-    return object;
-}
-
-void SeekVideo::ReadJson(const Json& object)
-{
-    Get(object, "seek", seek);
-}
-
-Json ServerUrl::ToJson() const
-{
-    Json object = Json::object();
-    Put(object, "url", url);
-    return object;
-}
-
-void ServerUrl::ReadJson(const Json& object)
-{
-    Get(object, "url", url);
-}
-
-// --- Process: each message becomes a send on the channel of its name.
-
-void AcceptConnection::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::AcceptConnection().Send(serverIp.value_or(std::string()));
-}
-
-void CacheSize::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::CacheSize().Send(size);
-}
-
-void ClearCache::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ClearCache().Send();
-}
-
-void ClearScreen::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ClearScreen().Send(Self(*this));
-}
-
-void CloseContent::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::CloseContent().Send();
-}
-
-void ConfirmConnection::Process(const std::shared_ptr<LinkPeer>& connection)
-{
-    Events::NetMessages::ConfirmConnection().Send(PeerOf(connection), clientId);
-}
-
-void ContentFilesCancelDownload::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ContentFilesCancelDownload().Send(Self(*this));
-}
-
-void ContentFilesDownload::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ContentFilesDownload().Send(Self(*this));
-}
-
-void ContentFilesDownloadedInfo::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ContentFilesDownloadedInfo().Send(Self(*this));
-}
-
-void ContentFilesDownloadedInfoRequest::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ContentFilesDownloadedInfoRequest().Send(Self(*this));
-}
-
-void GetCacheSize::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::GetCacheSize().Send();
-}
-
-void LoadImage::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::LoadImage().Send(Self(*this));
-}
-
-void LoadModel::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::LoadModel().Send(Self(*this));
-}
-
-void ModelAnimation::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ModelAnimation().Send(index);
-}
-
-void ModelResetView::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ModelResetView().Send();
-}
-
-void ModelTransform::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ModelTransform().Send(Self(*this));
-}
-
-void PauseMedia::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::PauseMedia().Send(pause);
-}
-
-void PlayAudio::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::PlayAudio().Send(Self(*this));
-}
-
-void PlayVideo::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::PlayVideo().Send(Self(*this));
-}
-
-void RequestConnection::Process(const std::shared_ptr<LinkPeer>& connection)
-{
-    Events::NetMessages::RequestConnection().Send(PeerOf(connection), clientId);
-}
-
-void SeekAudio::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::SeekAudio().Send(seek);
-}
-
-void SeekVideo::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::SeekVideo().Send(seek);
-}
-
-void ServerUrl::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::ServerUrl().Send(url.value_or(std::string()));
-}
-
-void StopAudio::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::StopAudio().Send();
-}
-
-void StopVideo::Process(const std::shared_ptr<LinkPeer>&)
-{
-    Events::NetMessages::StopVideo().Send();
 }
 
 // --- Sending and the envelope.
@@ -863,12 +257,9 @@ std::optional<std::string> NetMessageWrapper::GetMessageType(const std::string& 
 
 const std::vector<std::string>& NetMessageWrapper::MessageTypes()
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (const auto& [name, factory] : Factories())
-            list.push_back(name);
-        return list;
-    }();
+    static const std::vector<std::string> names = []<typename... Messages>(std::tuple<Messages...>*) {
+        return std::vector<std::string> { Messages::Name... };
+    }(static_cast<AllMessages*>(nullptr));
     return names;
 }
 

@@ -78,7 +78,8 @@ std::error_code TcpFrame::ConnectionClosed()
     return { 1, Category() };
 }
 
-FrameDecoder::FeedResult FrameDecoder::Feed(std::span<const uint8_t> bytes, const FrameHandler& onFrame)
+FrameDecoder::FeedResult FrameDecoder::Feed(
+    std::span<const uint8_t> bytes, const FrameHandler& onFrame, int32_t limit)
 {
     FeedResult result;
     std::size_t offset = 0;
@@ -94,7 +95,8 @@ FrameDecoder::FeedResult FrameDecoder::Feed(std::span<const uint8_t> bytes, cons
             result.completedPart = true;
             const int32_t length
                 = TcpFrame::DecodeLength(std::span<const uint8_t, TcpFrame::HeaderLength>(_header));
-            if (!TcpFrame::IsAcceptableLength(length)) {
+            if (!TcpFrame::IsAcceptableLength(length, limit)) {
+                _refusedLength = length;
                 result.status = Status::BadLength;
                 return result;
             }
@@ -105,7 +107,6 @@ FrameDecoder::FeedResult FrameDecoder::Feed(std::span<const uint8_t> bytes, cons
             _inPayload = true;
             _payloadLength = static_cast<std::size_t>(length);
             _payload.clear();
-            _payload.reserve(_payloadLength);
         }
         const std::size_t take = std::min(_payloadLength - _payload.size(), bytes.size() - offset);
         _payload.append(reinterpret_cast<const char*>(bytes.data() + offset), take);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/Decimal.h"
-#include "content/SystemEvent.h"
+#include "content/model/Decimal.h"
+#include "content/accounts/SystemEvent.h"
 #include "engine/core/Clock.h"
 #include "foundation/SmartBehaviour.h"
 

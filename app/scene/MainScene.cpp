@@ -1,12 +1,14 @@
 #include "scene/MainScene.h"
 
-#include "content/Initializer.h"
+#include "content/stores/Initializer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color.h"
+#include "engine/platform/App.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaling.h"
 #include "engine/ui/Factory.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerRouter.h"
@@ -17,10 +19,17 @@
 #include "foundation/DelayedCall.h"
 #include "link/ContentViewerServer.h"
 #include "playback/SystemEventManager.h"
+#include "scene/ControlsReport.h"
+#include "scene/LoginScreen.h"
+#include "scene/PlaylistsScreen.h"
+#include "scene/SceneKit.h"
+#include "scene/ModelView.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
+
+#include <cstdlib>
 
 namespace podium {
 
@@ -28,56 +37,10 @@ namespace {
 
 using engine::Color;
 using engine::Vec2;
-
-engine::RectTransform& RectOf(engine::SceneObject& object)
-{
-    return static_cast<engine::RectTransform&>(object.transform());
-}
-
-// Stretches the object over its parent, inset by `inset` on every side.
-void Fill(engine::SceneObject& object, float inset = 0.0f)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f });
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    rect.setSizeDelta(Vec2 { -2.0f * inset, -2.0f * inset });
-}
-
-// Anchors the object at a point of its parent (0..1 on each axis) with a fixed size.
-void Place(engine::SceneObject& object, Vec2 anchor, Vec2 offset, Vec2 size)
-{
-    engine::RectTransform& rect = RectOf(object);
-    rect.setAnchors(anchor, anchor);
-    rect.setPivot(Vec2 { 0.5f, 0.5f });
-    rect.setAnchoredPosition(offset);
-    rect.setSizeDelta(size);
-}
-
-engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
-{
-    engine::Text& caption = engine::Factory::CreateText(parent, name, text, size);
-    Fill(caption.sceneObject(), 16.0f);
-    caption.setColor(Color::White());
-    caption.setAlignment(engine::Alignment::MiddleCenter);
-    caption.setHitTestable(false);
-    return caption;
-}
-
-UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset,
-    const Color& color)
-{
-    engine::Image& image = engine::Factory::CreateImage(parent, name, Vec2 { 300.0f, 110.0f });
-    Place(image.sceneObject(), Vec2 { 0.5f, 0.0f }, offset, Vec2 { 300.0f, 110.0f });
-    image.setColor(color);
-    image.sceneObject().AddComponent<engine::CanvasGroup>();
-    auto& button = image.sceneObject().AddComponent<UiButton>();
-    Caption(image.transform(), "Caption", caption, 40.0f);
-    return button;
-}
+using namespace SceneKit;
 
 // The app's message box: a dimmed full-screen panel holding a card with the text and Yes and No.
-void BuildMessageBox(engine::Transform& root)
+void BuildMessageBox(engine::Transform& root, const Look& look)
 {
     engine::SceneObject& panel = engine::CreateUiObject("Message", &root);
     Fill(panel);
@@ -85,24 +48,23 @@ void BuildMessageBox(engine::Transform& root)
     panel.AddComponent<engine::CanvasGroup>();
     panel.AddComponent<engine::Raycaster>();
     // The shade over everything behind the box also takes the taps meant for it.
-    panel.AddComponent<engine::Image>().setColor(Color { 0.0f, 0.0f, 0.0f, 0.6f });
+    panel.AddComponent<engine::Image>().setColor(look.Color("shade"));
     auto& canvas = panel.AddComponent<UiCanvas>();
     auto& message = panel.AddComponent<Message>();
 
-    engine::Image& card = engine::Factory::CreateImage(panel.transform(), "Card", Vec2 { 860.0f, 620.0f });
-    Place(card.sceneObject(), Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 860.0f, 620.0f });
-    card.setColor(Color { 0.18f, 0.20f, 0.26f });
+    engine::Image& card = Surface(panel.transform(), "Card", look, "surfaceRaised");
+    Place(card.sceneObject(), Vec2 { 0.5f, 0.5f }, Vec2 { 0.0f, 0.0f }, Vec2 { 460.0f, 320.0f });
 
-    engine::Text& text = engine::Factory::CreateText(card.transform(), "Text", "", 40.0f);
-    Place(text.sceneObject(), Vec2 { 0.5f, 1.0f }, Vec2 { 0.0f, -210.0f }, Vec2 { 780.0f, 380.0f });
-    text.setColor(Color::White());
-    text.setAlignment(engine::Alignment::MiddleCenter);
-    text.setHitTestable(false);
+    engine::Text& text = Label(card.transform(), "Text", "", 22.0f, look, "text");
+    text.setWrap(true);
+    Span(text.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 24.0f, 96.0f },
+        Vec2 { -24.0f, -24.0f });
 
-    UiButton& yes
-        = Button(card.transform(), "Yes", "OK", Vec2 { -170.0f, 90.0f }, Color { 0.20f, 0.55f, 0.85f });
+    UiButton& yes = Button(card.transform(), "Yes", "MESSAGE_YES", "OK", 22.0f, look, ButtonStyle::Primary);
+    Place(yes.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 100.0f, 50.0f }, Vec2 { 190.0f, 60.0f });
     UiButton& no
-        = Button(card.transform(), "No", "Отмена", Vec2 { 170.0f, 90.0f }, Color { 0.35f, 0.37f, 0.42f });
+        = Button(card.transform(), "No", "MESSAGE_NO", "Отмена", 22.0f, look, ButtonStyle::Secondary);
+    Place(no.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { -100.0f, 50.0f }, Vec2 { 190.0f, 60.0f });
 
     message.canvas = engine::Ref<UiCanvas>(canvas);
     message.text = engine::Ref<engine::Text>(text);
@@ -127,20 +89,32 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
 
     scene.CreateObject("SystemEventManager").AddComponent<SystemEventManager>();
 
+    if (const char* reportFile = std::getenv(ControlsReport::FileVariable); reportFile && *reportFile)
+        scene.CreateObject("ControlsReport").AddComponent<ControlsReport>().file = reportFile;
+
+    const Look look = Look::Load(engine::App::resourceDir());
     engine::Canvas& canvas = engine::Factory::CreateCanvas("Canvas");
+    // The layout is drawn for a phone held upright, 540 x 960; other window sizes scale it by the mean
+    // of the two sides' ratios, so turning the window keeps the scale.
+    canvas.sceneObject().AddComponent<engine::CanvasScaling>().SetMatchScreen(ReferenceSize, 0.5f);
     engine::SceneObject& eventSystem = scene.CreateObject("Event System");
     eventSystem.AddComponent<engine::PointerRouter>();
     eventSystem.AddComponent<PointerDataInputModule>();
 
     engine::Transform& root = canvas.transform();
-    engine::Image& background = engine::Factory::CreateImage(root, "Background", engine::Ui::screenSize());
+    engine::Image& background = Surface(root, "Background", look, "background", false);
     Fill(background.sceneObject());
-    background.setColor(Color { 0.10f, 0.11f, 0.14f });
     background.setHitTestable(false);
-    Caption(background.transform(), "Title", "Podium", 96.0f);
+
+    const LoginScreen::Header header = LoginScreen::BuildHeader(root, look);
+    PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
+    PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
+    LoginScreen::Build(root, look, header);
+
+    ModelView::Build(scene, root);
 
     // Last, so that it draws over every screen.
-    BuildMessageBox(root);
+    BuildMessageBox(root, look);
 }
 
 } // namespace podium

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/math/Vector.h"
+#include "link/LinkPorts.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,12 +18,14 @@ namespace podium {
 class MainScene {
 public:
     static constexpr const char* Name = "Main";
+    // The canvas size the screens are laid out for: a phone's portrait screen.
+    static constexpr engine::Vec2 ReferenceSize { 540.0f, 960.0f };
 
     // Where the presenter's link listens and announces itself. The window app keeps the defaults; the
     // headless presenter demo and its test choose their own ports.
     struct LinkSettings {
-        int32_t port { 5432 };
-        int32_t announcePort { 4321 };
+        int32_t port { LinkPorts::Message };
+        int32_t announcePort { LinkPorts::Announcement };
         bool announce { true };
         std::string bindAddress { "0.0.0.0" };
     };

@@ -1,8 +1,8 @@
 // Reading a 10,000-item catalogue (about 5 MB of content.json) into the model, side by side with a
 // simdjson on-demand pass that visits every value of the same text and with a bare nlohmann parse.
 
-#include "content/CatalogueReader.h"
-#include "content/ContentItem.h"
+#include "content/model/CatalogueReader.h"
+#include "content/model/ContentItem.h"
 
 #include <nlohmann/json.hpp>
 

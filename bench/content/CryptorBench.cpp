@@ -1,7 +1,7 @@
 // AES-256-CTR over a 256 MiB buffer: through Cryptor (key unwrap, then one in-place pass) and through a
 // bare OpenSSL EVP pass with the same key, side by side. run.sh adds `openssl enc` over the same bytes.
 
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 #include "engine/prefs/Base64.h"
 
 #include <benchmark/benchmark.h>

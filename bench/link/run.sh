@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the link benchmark and prints the link's throughput and round trip against the raw-socket program.
+# Runs the link benchmark and prints the link's throughput and round trip against the raw-socket program,
+# then what hostile peers cost the presenter (link_flood: peak memory, longest main-thread frame).
 # Usage: bench/link/run.sh [build directory, default build/release]
 set -euo pipefail
 build=${1:-build/release}
@@ -21,3 +22,7 @@ link, raw = runs["BM_LinkRoundTrip"], runs["BM_RawRoundTrip"]
 print(f"round trip p50: link {link['p50_us']:.1f} us, raw {raw['p50_us']:.1f} us, ratio {link['p50_us'] / raw['p50_us']:.2f}")
 print(f"round trip p99: link {link['p99_us']:.1f} us, raw {raw['p99_us']:.1f} us, ratio {link['p99_us'] / raw['p99_us']:.2f} (goal <= 2)")
 PY
+flood="$build/bench/link/link_flood"
+if [[ -x "$flood" ]]; then
+    PODIUM_LINK_ADDRESSES=127.0.0.1 "$flood" 2>/dev/null
+fi

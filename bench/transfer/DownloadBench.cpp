@@ -6,11 +6,11 @@
 // With --cut-at the first attempt is aborted once that many bytes are in, and a second, resumable attempt
 // finishes the file; the line then also gives the bytes present before the second attempt.
 
-#include "content/Cache.h"
-#include "content/ContentFile.h"
-#include "content/ContentServer.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/HttpRequestThreads.h"
+#include "content/cache/Cache.h"
+#include "content/model/ContentFile.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/transfer/HttpRequestThreads.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"

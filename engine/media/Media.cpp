@@ -2,7 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Thread.h"
-#include "engine/media/FakeMediaPlayer.h"
+#include "engine/core/LogSink.h"
+#include "engine/media/MediaPlayer.h"
 
 namespace engine {
 
@@ -20,6 +21,42 @@ MediaState& State()
     return state;
 }
 
+Media::PlayerFactory& Fallback()
+{
+    static Media::PlayerFactory fallback;
+    return fallback;
+}
+
+// A player with no back end behind it: it decodes nothing, and media it accepts fails to load.
+class UnavailablePlayer final : public MediaPlayer {
+public:
+    using MediaPlayer::MediaPlayer;
+
+    double currentTime() const override { return 0.0; }
+    double duration() const override { return 0.0; }
+    int32_t videoWidth() const override { return 0; }
+    int32_t videoHeight() const override { return 0; }
+    bool isPlaying() const override { return false; }
+    bool canPlay() const override { return false; }
+    bool isOpen() const override { return _open; }
+
+protected:
+    void DoOpen(const MediaSource& source, bool, MediaMailbox mailbox) override
+    {
+        _open = true;
+        LogSink::Warning("[Media] No media back end: [" + source.location + "] is not played");
+        mailbox.PostEvent({ MediaEventType::Error, MediaErrorCode::LoadFailed, 0, 0 });
+    }
+    void DoClose() override { _open = false; }
+    void DoPlay() override { }
+    void DoPause() override { }
+    void DoStop() override { }
+    void DoSeek(double, SeekMode) override { }
+
+private:
+    bool _open { false };
+};
+
 } // namespace
 
 std::unique_ptr<MediaPlayer> Media::CreatePlayer(const std::string& name)
@@ -31,7 +68,16 @@ std::unique_ptr<MediaPlayer> Media::CreatePlayer(const std::string& name)
         if (auto player = state.factory(name))
             return player;
     }
-    return std::make_unique<FakeMediaPlayer>(name);
+    if (const auto& fallback = Fallback()) {
+        if (auto player = fallback(name))
+            return player;
+    }
+    return std::make_unique<UnavailablePlayer>(name);
+}
+
+void Media::SetFallbackFactory(PlayerFactory factory)
+{
+    Fallback() = std::move(factory);
 }
 
 void Media::SetPlayerFactory(PlayerFactory factory)

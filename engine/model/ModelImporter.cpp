@@ -2,10 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/LogSink.h"
-#include "engine/model/FakeModelImporter.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Thread.h"
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace engine {
 
@@ -43,21 +45,109 @@ void Adopt(std::unique_ptr<ModelImporter> importer)
     }
 }
 
+ModelImporter::Maker& Fallback()
+{
+    static ModelImporter::Maker maker;
+    return maker;
+}
+
+// The importer when no back end installed one: every load fails at the next phase 0 with the reason.
+class UnavailableImporter final : public ModelImporter {
+public:
+    ~UnavailableImporter() override
+    {
+        if (_hook)
+            FrameLoop::RemovePhaseHook(_hook);
+    }
+
+    ImportHandle LoadFromMemory(std::vector<uint8_t>, std::string fileName, std::string, ImportOptions,
+        std::any userData, ImportCallbacks callbacks) override
+    {
+        if (!CheckMainThread("ModelImporter::LoadFromMemory"))
+            return {};
+        return Queue(std::move(fileName), std::move(userData), std::move(callbacks));
+    }
+    ImportHandle LoadFromFile(const std::filesystem::path& path, ImportOptions, std::any userData,
+        ImportCallbacks callbacks) override
+    {
+        if (!CheckMainThread("ModelImporter::LoadFromFile"))
+            return {};
+        return Queue(path.string(), std::move(userData), std::move(callbacks));
+    }
+    void Cancel(ImportHandle handle) override
+    {
+        if (!CheckMainThread("ModelImporter::Cancel"))
+            return;
+        std::erase_if(_loads, [handle](const Load& load) { return load.handle == handle; });
+    }
+    int32_t pendingCount() const override { return static_cast<int32_t>(_loads.size()); }
+
+private:
+    struct Load {
+        ImportHandle handle;
+        ImportContext context;
+        ImportCallbacks callbacks;
+    };
+
+    ImportHandle Queue(std::string fileName, std::any userData, ImportCallbacks callbacks)
+    {
+        const ImportHandle handle { ++_lastId };
+        _loads.push_back({ handle, ImportContext { std::move(fileName), std::move(userData), {} },
+            std::move(callbacks) });
+        if (!_hook)
+            _hook = FrameLoop::AddPhaseHook(Phase::Begin, [this] { FailAll(); }, 100);
+        return handle;
+    }
+
+    void FailAll()
+    {
+        // A callback may start or cancel loads: the ones queued now fail, later ones next frame.
+        std::vector<Load> due;
+        due.swap(_loads);
+        for (auto& load : due) {
+            if (load.callbacks.owner.wasSet() && !load.callbacks.owner)
+                continue;
+            const std::string message = "No model importer: [" + load.context.fileName + "] is not loaded";
+            ImportError error { message, std::make_exception_ptr(std::runtime_error(message)), load.context };
+            if (auto failed = load.callbacks.failed)
+                FrameLoop::RunGuarded("ModelImporter failed", [&] { failed(error); });
+        }
+    }
+
+    std::vector<Load> _loads;
+    uint64_t _lastId { 0 };
+    HookId _hook { 0 };
+};
+
+std::unique_ptr<ModelImporter> MakeFallback()
+{
+    if (const auto& maker = Fallback()) {
+        if (auto importer = maker())
+            return importer;
+    }
+    return std::make_unique<UnavailableImporter>();
+}
+
 } // namespace
 
 ModelImporter::~ModelImporter() = default;
+
+void ModelImporter::SetFallback(Maker maker)
+{
+    Fallback() = std::move(maker);
+}
 
 ModelImporter& ModelImporter::Instance()
 {
     ImporterState& state = State();
     if (!state.importer || state.engine != Engine::instance())
-        Adopt(std::make_unique<FakeModelImporter>());
+        Adopt(MakeFallback());
     return *State().importer;
 }
 
 void ModelImporter::Install(std::unique_ptr<ModelImporter> importer)
 {
-    Adopt(importer ? std::move(importer) : std::make_unique<FakeModelImporter>());
+    Adopt(importer ? std::move(importer) : MakeFallback());
 }
 
 std::string ModelImporter::NormalizeExtension(std::string extension)

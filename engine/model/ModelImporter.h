@@ -67,8 +67,8 @@ struct ImportHandle {
 };
 
 // Loads model files into scene hierarchies asynchronously. The installed importer (the assimp one on
-// the desktop) is reached through Instance(); without one it is a FakeModelImporter, as in headless
-// runs. Main thread only; the importer belongs to the live Engine and is shut down with it.
+// the desktop) is reached through Instance(); without one it is a fresh one from the fallback: a test
+// program's scripted fake (engine/testing), or else an importer that fails every load. Main thread only; the importer belongs to the live Engine and is shut down with it.
 class ModelImporter {
 public:
     virtual ~ModelImporter();
@@ -89,8 +89,11 @@ public:
     virtual int32_t pendingCount() const = 0;
 
     static ModelImporter& Instance();
-    // Replaces the importer of the live Engine (null: back to a fresh fake).
+    // Replaces the importer of the live Engine (null: back to a fresh one from the fallback).
     static void Install(std::unique_ptr<ModelImporter> importer);
+    using Maker = std::function<std::unique_ptr<ModelImporter>()>;
+    // For every engine of the process; null goes back to the importer that fails every load.
+    static void SetFallback(Maker maker);
 
     // Shared checks for implementations: the extension is allowed (lower-cased, without dot) and
     // the size is within bounds; else the reason.

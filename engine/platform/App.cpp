@@ -17,7 +17,7 @@ struct AppState {
     bool started { false };
     std::string appName;
     std::filesystem::path dataDir;
-    std::filesystem::path resourceDir { PODIUM_RESOURCE_DIR };
+    std::optional<std::filesystem::path> resourceDir;
     int32_t frameRate { App::DefaultFrameRate };
     bool quitRequested { false };
 };
@@ -47,6 +47,16 @@ std::filesystem::path HomeDir()
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
     return std::filesystem::temp_directory_path();
+}
+
+// The folder "resources" beside the running program, where the build copies the app's resource files.
+std::filesystem::path ResourcesBesideProgram()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty())
+        return std::filesystem::current_path(error) / App::ResourceFolderName;
+    return program.parent_path() / App::ResourceFolderName;
 }
 
 } // namespace
@@ -110,7 +120,10 @@ const std::filesystem::path& App::dataDir()
 
 const std::filesystem::path& App::resourceDir()
 {
-    return State().resourceDir;
+    auto& state = State();
+    if (!state.resourceDir)
+        state.resourceDir = ResourcesBesideProgram();
+    return *state.resourceDir;
 }
 
 const std::string& App::appName()

@@ -38,6 +38,8 @@ public:
         std::string_view appName, const std::optional<std::filesystem::path>& configured = std::nullopt);
 
     static const std::filesystem::path& dataDir();
+    // The app's read-only resource files: the configured folder, else the folder ResourceFolderName
+    // beside the running program, where the build copies them.
     static const std::filesystem::path& resourceDir();
     static const std::string& appName();
     static std::string version();
@@ -57,6 +59,7 @@ public:
 
     static constexpr int32_t DefaultFrameRate = 60;
     static constexpr const char* DataDirVariable = "PODIUM_DATA_DIR";
+    static constexpr const char* ResourceFolderName = "resources";
 };
 
 } // namespace engine

@@ -113,7 +113,7 @@ void Dropdown::Open()
     listRect.setSizeDelta({ bounds.width * ratio, rowHeight * static_cast<float>(_options.size()) });
     Vec3 corner = own.WorldCorners()[0];
     listRect.setLocalPosition(blocker.transform().InverseTransformPoint(corner));
-    list.AddComponent<Image>().setColor(Color::White());
+    list.AddComponent<Image>().setColor(_listColor);
     _list = Ref<SceneObject>(list);
 
     for (size_t index = 0; index < _options.size(); ++index) {
@@ -127,7 +127,7 @@ void Dropdown::Open()
         geometry.sizeDelta = { 0.0f, rowHeight };
         itemRect.setGeometry(geometry);
         item.AddComponent<Image>().setColor(
-            static_cast<int32_t>(index) == _value ? Color(0.9f, 0.9f, 0.9f, 1.0f) : Color::White());
+            static_cast<int32_t>(index) == _value ? _chosenColor : _listColor);
         auto& option = item.AddComponent<DropdownOption>();
         option.owner = Ref<Dropdown>(*this);
         option.index = static_cast<int32_t>(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/math/Color.h"
 #include "engine/ui/Selectable.h"
 
 #include <string>
@@ -28,6 +29,12 @@ public:
     // Height of one option row in the list; 0 uses the dropdown's own height.
     float optionHeight() const { return _optionHeight; }
     void setOptionHeight(float height) { _optionHeight = height; }
+    // The open list's background and the chosen option's row; white and light grey unless set.
+    void setListColors(const Color& background, const Color& chosen)
+    {
+        _listColor = background;
+        _chosenColor = chosen;
+    }
 
     void Open();
     void Close();
@@ -51,6 +58,8 @@ private:
     int32_t _value { 0 };
     Ref<Text> _caption;
     float _optionHeight { 0.0f };
+    Color _listColor { Color::White() };
+    Color _chosenColor { 0.9f, 0.9f, 0.9f, 1.0f };
     Ref<SceneObject> _blocker;
     Ref<SceneObject> _list;
 };

@@ -4,9 +4,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -24,7 +26,27 @@ enum class FillDirection : int32_t {
     Radial360,
 };
 
+// The fixed edges of a nine-slice image, in texture pixels from each side.
+struct SliceBorder {
+    float left { 0.0f };
+    float bottom { 0.0f };
+    float right { 0.0f };
+    float top { 0.0f };
+
+    bool isZero() const { return left <= 0.0f && bottom <= 0.0f && right <= 0.0f && top <= 0.0f; }
+    friend bool operator==(const SliceBorder&, const SliceBorder&) = default;
+};
+
+// One piece of a nine-slice image: where it is drawn in the rect's local space, and its UV sub-rect.
+struct SlicePart {
+    Rect rect;
+    Rect uv;
+};
+
 // A textured (or, without a texture, plain colour) quad. Its preferred size is the texture's size.
+// In NineSlice mode with a border, the corners keep their size (border pixels / pixelsPerUnit, shrunk
+// together when the rect is smaller than two borders), the edges stretch along one axis and the
+// centre along both.
 class Image
     : public Cloneable<Image, Graphic>
     , public LayoutSource {
@@ -49,6 +71,16 @@ public:
     void setFillAmount(float amount);
     bool keepAspect() const { return _keepAspect; }
     void setKeepAspect(bool keep) { _keepAspect = keep; }
+    const SliceBorder& border() const { return _border; }
+    void setBorder(const SliceBorder& border) { _border = border; }
+    // Texture pixels per rect unit of the nine-slice corners (2 draws a 40-pixel border 20 units wide).
+    float pixelsPerUnit() const { return _pixelsPerUnit; }
+    void setPixelsPerUnit(float pixels) { _pixelsPerUnit = pixels > 0.0f ? pixels : 1.0f; }
+
+    // The nine pieces (row by row from the bottom-left) of a rect drawn with a texture of textureSize
+    // pixels whose sub-rect uv is sliced by border. Pieces of zero width or height are left out.
+    static std::vector<SlicePart> NineSlice(
+        const Rect& rect, const Rect& uv, Vec2 textureSize, const SliceBorder& border, float pixelsPerUnit);
 
     float preferredWidth() const override;
     float preferredHeight() const override;
@@ -61,6 +93,8 @@ private:
     int32_t _fillStart { 0 };
     float _fillAmount { 1.0f };
     bool _keepAspect { false };
+    SliceBorder _border;
+    float _pixelsPerUnit { 1.0f };
 };
 
 // Shows any texture as is, render textures and external (video, native) ones included.

@@ -1,9 +1,9 @@
-#include "content/Billing.h"
+#include "content/accounts/Billing.h"
 
 #include "ContentTestSupport.h"
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/PlaylistContentItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 
 #include "../foundation/LogCapture.h"
 #include "ContentTestSupport.h"
-#include "content/ContentFile.h"
-#include "content/ContentItem.h"
+#include "content/model/ContentFile.h"
+#include "content/model/ContentItem.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +219,7 @@ TEST(CacheClearContentItem, DeletesTheDirectoryOfTheFirstFileWithAUri)
     dir.WriteFile("v2/clip.mp4", 4);
     auto video = ContentItem(ContentType::Video); // No thumbnail uri: the stream's file decides.
     video.video()->streams.push_back({ VideoQuality::Low, { { "v2/clip.mp4", 4 } } });
-    video.ClearCache();
+    Cache::ClearContentItem(video);
     EXPECT_FALSE(fs::exists(dir.content() / "v2"));
     EXPECT_TRUE(fs::exists(dir.content()));
 }

@@ -1,6 +1,6 @@
-#include "content/CatalogueReader.h"
+#include "content/model/CatalogueReader.h"
 
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 
 #include <gtest/gtest.h>
 

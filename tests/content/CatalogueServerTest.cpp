@@ -1,21 +1,23 @@
 // The demo content server (tools/content-server) against the app's own client: the login by call, the
 // token checks, the file store with resumed ranges, and the enciphered sample files opened by Cryptor.
+// A cpp-httplib client built like the server talks to it as well: both sides of the library's classes
+// must agree on their layout.
 
 #include "CatalogueServer.h"
 
 #include "EngineFixture.h"
 #include "SampleCatalogue.h"
 #include "TransferTempDir.h"
-#include "content/Cache.h"
-#include "content/ContentFile.h"
-#include "content/ContentServer.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/Cryptor.h"
-#include "content/HttpPost.h"
-#include "content/HttpRequestSession.h"
-#include "content/HttpRequestThreads.h"
-#include "content/MultipartFormDataStream.h"
-#include "content/User.h"
+#include "content/cache/Cache.h"
+#include "content/model/ContentFile.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/crypto/Cryptor.h"
+#include "content/transfer/HttpPost.h"
+#include "content/transfer/HttpRequestThreads.h"
+#include "content/transfer/MultipartFormDataStream.h"
+#include "content/model/User.h"
+#include "content/transfer/HttpRequestSession.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
@@ -23,6 +25,7 @@
 #include "foundation/Settings.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -203,6 +206,49 @@ TEST_F(CatalogueServerTest, LoginByCallThenTokenCommandsAndStaleTokens)
     EXPECT_EQ(stale.status, "TOKEN_FAILED");
 }
 
+TEST_F(CatalogueServerTest, ACppHttplibClientGetsCommandRepliesAndFileRanges)
+{
+    httplib::Client client(_server->BaseUrl());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(20);
+
+    const httplib::MultipartFormDataItems fields {
+        { "app", "ZADUVU_VIEWER", "", "" },
+        { "data", R"({"login":"7-9990000001"})", "", "" },
+    };
+    const auto call = client.Post("/v1/login-call-add.php", fields);
+    ASSERT_TRUE(call) << httplib::to_string(call.error());
+    EXPECT_EQ(call->status, 200);
+    const JsonValue reply = JsonValue::parse(call->body, nullptr, false);
+    EXPECT_EQ(reply["status"], "SUCCESS") << call->body;
+
+    const JsonValue items
+        = JsonValue::parse(std::ifstream(SampleFolder::Get().path() / "api" / "content.json"));
+    std::string uri;
+    std::function<void(const JsonValue&)> find = [&](const JsonValue& value) {
+        if (value.is_object() && value.contains("uri") && value.value("size", 0) > 100)
+            uri = value["uri"].get<std::string>();
+        else if (value.is_structured())
+            for (const auto& child : value)
+                if (uri.empty())
+                    find(child);
+    };
+    find(items);
+    ASSERT_FALSE(uri.empty());
+    const auto original = ReadBytes(SampleFolder::Get().path() / "content" / uri);
+    ASSERT_GT(original.size(), 100u);
+    const auto range = client.Get("/content/" + uri, { httplib::make_range_header({ { 10, 99 } }) });
+    ASSERT_TRUE(range) << httplib::to_string(range.error());
+    EXPECT_EQ(range->status, 206);
+    EXPECT_EQ(range->get_header_value("Content-Range"),
+        "bytes 10-99/" + std::to_string(original.size()));
+    EXPECT_EQ(range->body, std::string(original.begin() + 10, original.begin() + 100));
+
+    const auto missing = client.Get("/content/no-such-item/file.bin");
+    ASSERT_TRUE(missing) << httplib::to_string(missing.error());
+    EXPECT_EQ(missing->status, 404);
+}
+
 TEST_F(CatalogueServerTest, EveryCatalogueFileDownloadsAtItsCatalogueSizeAndResumes)
 {
     const JsonValue items
@@ -262,7 +308,11 @@ TEST_F(CatalogueServerTest, EncipheredSampleFilesOpenWithTheMasterKey)
                 = Cryptor::DecryptZip((content / data["model"]["file"]["uri"].get<std::string>()).string(),
                     data["model"]["meta"].get<std::string>());
             ASSERT_TRUE(bytes);
-            EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 13), "# A unit cube");
+            // The deciphered file is the whole glTF again: a document with its clips and embedded data.
+            const JsonValue gltf = JsonValue::parse(bytes->begin(), bytes->end(), nullptr, false);
+            ASSERT_FALSE(gltf.is_discarded());
+            EXPECT_EQ(gltf["asset"]["version"], "2.0");
+            EXPECT_EQ(gltf["animations"].size(), 2u);
             ++checked;
         }
         if (data.contains("image") && data["image"].contains("meta")) {

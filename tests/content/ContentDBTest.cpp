@@ -1,14 +1,14 @@
-#include "content/ContentDB.h"
+#include "content/stores/ContentDB.h"
 
 #include "CatalogueServer.h"
 #include "SampleCatalogue.h"
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
-#include "content/ContentItem.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/Login.h"
-#include "content/Playlist.h"
-#include "content/Tag.h"
+#include "content/model/ContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/accounts/Login.h"
+#include "content/model/Playlist.h"
+#include "content/model/Tag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 
 #include "ContentTestSupport.h"
-#include "content/CatalogueReader.h"
-#include "content/User.h"
+#include "content/model/CatalogueReader.h"
+#include "content/model/User.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
 

@@ -1,16 +1,16 @@
-#include "content/ContentServer.h"
+#include "content/server/ContentServer.h"
 
 #include "EngineFixture.h"
 #include "ScriptedHttpServer.h"
 #include "TestHandler.h"
 #include "TransferTempDir.h"
-#include "content/Cache.h"
-#include "content/ContentFile.h"
-#include "content/ContentItem.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/HttpRequestThreads.h"
-#include "content/MultipartFormDataStream.h"
-#include "content/User.h"
+#include "content/cache/Cache.h"
+#include "content/model/ContentFile.h"
+#include "content/model/ContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/transfer/HttpRequestThreads.h"
+#include "content/transfer/MultipartFormDataStream.h"
+#include "content/model/User.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
@@ -20,7 +20,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
+#include <thread>
 
 namespace podium {
 namespace {
@@ -99,6 +101,20 @@ ScriptedReply ServeFiles(const RecordedRequest& request, const std::map<std::str
         reply.hold = true;
     }
     return reply;
+}
+
+// True when a thread of its own gets through a call of the server client within a bound, as it must
+// while a caller's handler waits for it. The thread is left to finish on its own, so a lock held by the
+// waiting handler cannot hang the test.
+bool AnotherThreadReachesTheServerClient()
+{
+    auto reached = std::make_shared<std::promise<void>>();
+    auto future = reached->get_future();
+    std::thread([reached] {
+        ContentServer::IsSequentialRequestInProgress();
+        reached->set_value();
+    }).detach();
+    return future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 } // namespace
@@ -490,6 +506,33 @@ TEST_F(ContentServerTest, AbortByEveryOwnerOfAJoinedDownloadStopsIt)
     server.Release();
     Drain();
     EXPECT_EQ(recorder.CompletionCount(), 0u);
+}
+
+TEST_F(ContentServerTest, HandlersMayWaitForAnotherThreadThatUsesTheServerClient)
+{
+    ScriptedHttpServer server([](const RecordedRequest& request, int) {
+        return ServeFiles(request, { { "w/a.bin", Bytes(2000) }, { "hold/b.bin", Bytes(2000) } });
+    });
+    UseServer(server);
+    std::map<std::string, std::atomic<int>> reached;
+    for (const char* handler : { "start", "complete", "abort" })
+        reached[handler] = -1;
+    auto note = [&reached](const char* handler) { reached[handler] = AnotherThreadReachesTheServerClient(); };
+
+    auto finishing = ContentServer::DownloadFile(File("w/a.bin", 2000), true, true);
+    Ext::OnStartDownload(finishing, [&] { note("start"); });
+    Ext::OnComplete(finishing, [&](bool, const std::string&, const std::string&) { note("complete"); });
+    const int owner = 0;
+    auto aborted = ContentServer::DownloadFile(File("hold/b.bin", 2000), false, true);
+    Ext::SetId(aborted, &owner);
+    Ext::OnAbort(aborted, [&] { note("abort"); });
+    ASSERT_TRUE(Pump([&] { return reached["complete"] != -1; }));
+    ContentServer::AbortRequest(&owner);
+
+    for (const auto& [handler, result] : reached)
+        EXPECT_EQ(result.load(), 1) << handler << " handler";
+    EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
+    Drain();
 }
 
 TEST_F(ContentServerTest, AbortByTheLastOwnerStopsTheTransferAndAdvancesTheQueue)

@@ -3,14 +3,15 @@
 // Helpers of the content model's tests: a temporary data directory for the cache, an in-memory
 // catalogue that answers lookups by id as the stores will, and a recorder of Events::Message.
 
-#include "content/Cache.h"
-#include "content/ContentItem.h"
-#include "content/ContentResolver.h"
-#include "content/Playlist.h"
+#include "content/cache/Cache.h"
+#include "content/model/ContentItem.h"
+#include "content/model/ContentResolver.h"
+#include "content/model/Playlist.h"
 #include "foundation/Events.h"
 #include "foundation/ISmartEventInstanceHandler.h"
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,12 @@ public:
                 return playlist;
         }
         return nullptr;
+    }
+    bool HasOwnedBy(int32_t ownerId) override
+    {
+        const auto owned = [ownerId](const auto& record) { return record->ownerId == ownerId; };
+        return std::any_of(items.begin(), items.end(), owned)
+            || std::any_of(playlists.begin(), playlists.end(), owned);
     }
     uint64_t contentGeneration() const override { return _contentGeneration; }
     uint64_t playlistGeneration() const override { return _playlistGeneration; }

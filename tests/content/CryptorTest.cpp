@@ -1,4 +1,4 @@
-#include "content/Cryptor.h"
+#include "content/crypto/Cryptor.h"
 
 #include "../foundation/LogCapture.h"
 #include "ContentTestSupport.h"

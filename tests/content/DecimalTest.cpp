@@ -1,6 +1,6 @@
-#include "content/Decimal.h"
+#include "content/model/Decimal.h"
 
-#include "content/ExactJson.h"
+#include "content/model/ExactJson.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 //   content_fault_child records <prefs dir> <secret> <tag>
 //       queues usage events and saves the account in a loop, writing each finished round's number to fd 3
 
-#include "content/FileDownloader.h"
-#include "content/HttpRequest.h"
-#include "content/SystemEventDB.h"
-#include "content/User.h"
+#include "content/transfer/FileDownloader.h"
+#include "content/transfer/HttpRequest.h"
+#include "content/accounts/SystemEventDB.h"
+#include "content/model/User.h"
 #include "engine/core/LogSink.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SecurePrefs.h"

@@ -1,10 +1,10 @@
-#include "content/FileDownloader.h"
+#include "content/transfer/FileDownloader.h"
 
 #include "FaultChild.h"
 #include "ScriptedHttpServer.h"
 #include "TransferTempDir.h"
-#include "content/HttpRequest.h"
-#include "content/HttpRequestThreads.h"
+#include "content/transfer/HttpRequest.h"
+#include "content/transfer/HttpRequestThreads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -576,7 +576,7 @@ namespace {
 TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
 {
     constexpr int Trials = 8;
-    const std::string body = Bytes(16u << 20, 'c');
+    const std::string body = Bytes(8u << 20, 'c');
     ScriptedHttpServer server(
         [&](const RecordedRequest& request, int) { return ServeWithRanges(request, body); });
     std::mt19937 random(20261227);

@@ -1,8 +1,8 @@
-#include "content/FtpClient.h"
+#include "content/transfer/FtpClient.h"
 
 #include "EngineFixture.h"
 #include "TransferTempDir.h"
-#include "content/HttpRequestThreads.h"
+#include "content/transfer/HttpRequestThreads.h"
 #include "foundation/ThreadDispatcher.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "content/HttpPost.h"
+#include "content/transfer/HttpPost.h"
 
 #include "ScriptedHttpServer.h"
 #include "TransferTempDir.h"
-#include "content/HttpRequestThreads.h"
-#include "content/MultipartFormDataStream.h"
+#include "content/transfer/HttpRequestThreads.h"
+#include "content/transfer/MultipartFormDataStream.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "content/ImageCryptoOffset.h"
+#include "content/crypto/ImageCryptoOffset.h"
 
 #include "ContentTestSupport.h"
 

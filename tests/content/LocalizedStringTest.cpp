@@ -1,6 +1,6 @@
-#include "content/LocalizedString.h"
+#include "content/model/LocalizedString.h"
 
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 #include "foundation/Globals.h"
 
 #include <gtest/gtest.h>

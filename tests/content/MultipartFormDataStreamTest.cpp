@@ -1,4 +1,4 @@
-#include "content/MultipartFormDataStream.h"
+#include "content/transfer/MultipartFormDataStream.h"
 
 #include "TransferTempDir.h"
 

@@ -1,11 +1,11 @@
-#include "content/PlaylistDB.h"
+#include "content/stores/PlaylistDB.h"
 
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
-#include "content/ContentItem.h"
-#include "content/ContentServerRequestExt.h"
-#include "content/Playlist.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/ContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +325,41 @@ TEST_F(DownloadJobTest, CompletesOnceWhateverTheSizesSay)
         EXPECT_EQ(std::get<int32_t>(_userValue), 10);
         if (test.wrongSizeUri) {
             EXPECT_FALSE(std::filesystem::exists(Cache::ContentFilePath(std::string(test.wrongSizeUri))));
+        }
+    }
+}
+
+TEST_F(DownloadJobTest, AFinishedJobsProgressReachesItsTotal)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        { "nothing cached", [] {}, true },
+        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); }, true },
+        // A file that does not end at its catalogue size is no download: the job fails once instead.
+        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); }, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        PlaylistDB::ClearCache(PlaylistDB::PlaylistPtr());
+        {
+            std::lock_guard lock(_mutex);
+            _completions.clear();
+        }
+        _total = 0;
+        _done = 0;
+        for (const auto& file : PlaylistDB::GetUniqueContentFiles(PlaylistDB::items(), VideoQuality::COUNT))
+            Serve(*file.uri, std::string(static_cast<size_t>(file.size), 'd'));
+        test.prepare();
+        Start(PlaylistDB::items()[0]);
+        ASSERT_TRUE(Pump([this] { return !Completions().empty() && Settled(); }));
+        EXPECT_EQ(Completions(), std::vector<bool> { test.succeeds });
+        EXPECT_GT(_total.load(), 0);
+        if (test.succeeds) {
+            EXPECT_EQ(_done.load(), _total.load());
         }
     }
 }

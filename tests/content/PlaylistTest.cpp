@@ -1,8 +1,8 @@
-#include "content/Playlist.h"
+#include "content/model/Playlist.h"
 
 #include "ContentTestSupport.h"
-#include "content/CatalogueReader.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/CatalogueReader.h"
+#include "content/model/PlaylistContentItem.h"
 
 #include <gtest/gtest.h>
 

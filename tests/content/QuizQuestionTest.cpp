@@ -1,8 +1,8 @@
-#include "content/QuizQuestion.h"
+#include "content/model/QuizQuestion.h"
 
 #include "ContentTestSupport.h"
-#include "content/ContentDataQuiz.h"
-#include "content/ContentItem.h"
+#include "content/model/ContentDataQuiz.h"
+#include "content/model/ContentItem.h"
 
 #include <gtest/gtest.h>
 

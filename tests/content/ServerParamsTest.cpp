@@ -1,4 +1,4 @@
-#include "content/ServerParams.h"
+#include "content/accounts/ServerParams.h"
 
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"

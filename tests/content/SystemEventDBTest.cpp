@@ -1,7 +1,7 @@
-#include "content/SystemEventDB.h"
+#include "content/accounts/SystemEventDB.h"
 
 #include "StoreTestFixture.h"
-#include "content/ExactJson.h"
+#include "content/model/ExactJson.h"
 #include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "content/TagDB.h"
+#include "content/stores/TagDB.h"
 
 #include "StoreTestFixture.h"
-#include "content/Playlist.h"
-#include "content/Tag.h"
+#include "content/model/Playlist.h"
+#include "content/model/Tag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "content/User.h"
+#include "content/model/User.h"
 
 #include "StoreTestFixture.h"
-#include "content/Group.h"
-#include "content/Login.h"
-#include "content/ObjectAccess.h"
-#include "content/Rights.h"
+#include "content/model/Group.h"
+#include "content/accounts/Login.h"
+#include "content/accounts/ObjectAccess.h"
+#include "content/accounts/Rights.h"
 #include "engine/platform/DeviceId.h"
 
 #include <gtest/gtest.h>

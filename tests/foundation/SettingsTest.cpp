@@ -72,7 +72,7 @@ TEST_F(SettingsTest, EnvironmentOverridesTheDefaultOnlyWithAValidAddress)
     EXPECT_EQ(Settings::serverUrl(), "https://stored.example.org");
 }
 
-TEST(SettingsServerUrl, AcceptsOnlyHttpsWithoutTrailingSlash)
+TEST(SettingsServerUrl, AcceptsHttpsAndLoopbackHttpWithoutTrailingSlash)
 {
     struct Case {
         const char* url;
@@ -90,6 +90,16 @@ TEST(SettingsServerUrl, AcceptsOnlyHttpsWithoutTrailingSlash)
         { "https://host?query=1", false },
         { "https://host/a b", false },
         { "", false },
+        { "http://127.0.0.1:8080", true },
+        { "http://127.10.0.2/base", true },
+        { "http://localhost:9000", true },
+        { "http://[::1]:9000", true },
+        { "http://127.0.0.1.example.org", false },
+        { "http://localhost.example.org", false },
+        { "http://127.0.0.1:8080/", false },
+        { "http://10.0.0.1", false },
+        { "http://[::1].example.org", false },
+        { "http://127.0.0", false },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.url);

@@ -102,13 +102,15 @@ TEST_F(ContentViewerClientTest, TheFirstPresenterToAcceptWinsAndTheOtherIsClosed
     ASSERT_TRUE(PumpUntil([&] { return viewer->connectionsCount() == 1; }));
     EXPECT_EQ(viewer->acceptedConnection()->ServerIp(), "127.0.0.1");
 
-    // Another acceptance, from the same presenter or not, changes nothing.
+    // Another acceptance, from the same presenter or not, changes nothing. The pause that follows it on
+    // the same connection is the marker: once it is heard, the acceptance before it was handled.
     first->Send(AcceptConnection("127.0.0.1"));
-    PumpFor(30ms);
+    first->Send(PauseMedia(true));
+    ASSERT_TRUE(PumpUntil([&] { return Count("pause") == 1; }));
     EXPECT_EQ(Count("ViewerConnected"), 1u);
-    // New announcements are ignored while accepted.
+    // New announcements are ignored while accepted: no client is even made for them.
     viewer->HearAnnouncement("127.0.0.2");
-    PumpFor(30ms);
+    EXPECT_EQ(viewer->connectionsCount(), 1);
     EXPECT_EQ(second->server.ClientCount(), 0);
 }
 
@@ -116,7 +118,10 @@ TEST_F(ContentViewerClientTest, AnAcceptanceCountsOnlyOnTheConnectionToThePresen
 {
     ConnectBoth();
     second->Send(AcceptConnection("127.0.0.1")); // the second presenter names the first
-    PumpFor(50ms);
+    // The marker: a second misnamed acceptance, whose dropped line shows the first was handled.
+    second->Send(AcceptConnection("127.0.0.3"));
+    ASSERT_TRUE(PumpUntil([&] { return app->log().Contains("Acceptance naming [127.0.0.3]"); }));
+    EXPECT_TRUE(app->log().Contains("Acceptance naming [127.0.0.1] arrived from [127.0.0.2]: dropped"));
     EXPECT_EQ(Count("ViewerConnected"), 0u);
     EXPECT_FALSE(viewer->acceptedConnection());
     EXPECT_EQ(viewer->connectionsCount(), 2);
@@ -166,7 +171,9 @@ TEST_F(ContentViewerClientTest, ARefusingPresenterIsTriedAgainAtEachAnnouncement
 
 TEST_F(ContentViewerClientTest, UsesOnlyDottedAddressesAndAtMostSixteenCandidates)
 {
-    for (const char* text : { "localhost", "example.org", "127.0.0", "", "::1", "127.0.0.1 " })
+    using namespace std::string_literals;
+    for (const auto& text : { "localhost"s, "example.org"s, "127.0.0"s, ""s, "::1"s, "127.0.0.1 "s,
+             "127.0.0.1\0junk"s, "127.0.0.01"s, "127.0.0.1\n"s })
         viewer->HearAnnouncement(text);
     EXPECT_EQ(viewer->connectionsCount(), 0);
     // A listener on every loopback address that never answers: each candidate stays connected.

@@ -136,6 +136,55 @@ TEST_F(ContentViewerServerTest, HandshakeFromRequestToViewerConnected)
     EXPECT_TRUE(log().Contains("[ContentViewerServer] Client confirmed [2:127.0.0.1], ID [77]"));
 }
 
+TEST_F(ContentViewerServerTest, RoutesToTheAcceptedViewerAndLogsAMessageThatCannotBeWritten)
+{
+    auto& viewer = Connect();
+    Request(viewer, 4);
+    ASSERT_TRUE(presenter->ConnectViewer(4));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.HasReceived("AcceptConnection"); }));
+    // A connection of the viewer side's kind names no peer here: the accepted viewer is meant.
+    NetMessage::Send(std::make_shared<PauseMedia>(true), MessageClient::Create(pool.context()));
+    // A mode outside its enumeration is not written at all; the next message still goes out.
+    NetMessage::Send(std::make_shared<ClearScreen>(static_cast<VisualMode>(99)));
+    NetMessage::Send(std::make_shared<GetCacheSize>());
+    ASSERT_TRUE(WaitUntil([&] { return viewer.HasReceived("GetCacheSize"); }));
+    EXPECT_TRUE(viewer.HasReceived("PauseMedia"));
+    EXPECT_FALSE(viewer.HasReceived("ClearScreen"));
+    EXPECT_TRUE(log().Contains(
+        R"([ContentViewerServer] [ClearScreen] not sent ["visualMode" is not one of its names])"));
+}
+
+TEST_F(ContentViewerServerTest, AStrangerIsHeardOnlyForItsViewerIdAndItsRefusalsAreLoggedOnce)
+{
+    testing::RawSocket stranger;
+    stranger.Connect(static_cast<uint16_t>(presenter->listeningPort()));
+    ASSERT_TRUE(PumpUntil([&] { return presenter->clientCount() == 1; }));
+    // Content answers, junk with a forged log line inside, and many viewer ids, before any acceptance.
+    std::vector<uint8_t> burst;
+    const auto add = [&](const std::string& text) {
+        const auto frame = TcpFrame::Pack(text);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    };
+    for (int round = 0; round < 200; ++round) {
+        add(NetMessageWrapper::Serialize(CacheSize(round)));
+        add("junk\n[INFO] [ContentViewerServer] Accept client [2:127.0.0.1], ID [1]");
+        add(NetMessageWrapper::Serialize(RequestConnection(1000 + round)));
+    }
+    stranger.Write(burst);
+    // The marker: the last id arrives; the viewer with it can be accepted.
+    ASSERT_TRUE(PumpUntil([&] { return Count("RequestConnection 1199") == 1; }));
+    EXPECT_EQ(Count("CacheSize 0"), 0u);
+    EXPECT_FALSE(presenter->ConnectViewer(1198)) << "only the last announced id counts";
+    EXPECT_TRUE(presenter->ConnectViewer(1199));
+    size_t refusals = 0;
+    for (const auto& line : log().Lines()) {
+        EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+        refusals
+            += line.text.find("Message from a peer not accepted [2:127.0.0.1] refused") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1u);
+}
+
 TEST_F(ContentViewerServerTest, DropsEverythingBeforeAcceptanceBothWays)
 {
     auto& viewer = Connect();
@@ -168,7 +217,9 @@ TEST_F(ContentViewerServerTest, AcceptsTheFirstPeerThatAnnouncedTheId)
     // A confirmation from a peer that is connected but not accepted changes nothing.
     third.Send(ConfirmConnection(5));
     silent.Send(ConfirmConnection(5));
-    PumpFor(50ms);
+    // Markers behind the confirmations on the same connections: once heard, the confirmations were handled.
+    Request(third, 55);
+    Request(silent, 56);
     EXPECT_EQ(Count("ViewerConnected"), 0u);
     EXPECT_FALSE(third.HasReceived("AcceptConnection"));
     EXPECT_FALSE(silent.HasReceived("AcceptConnection"));
@@ -185,8 +236,8 @@ TEST_F(ContentViewerServerTest, SwitchingTheAcceptedPeerKeepsTheOldOneAsAnOrdina
     ASSERT_TRUE(WaitUntil([&] { return second.HasReceived("AcceptConnection"); }));
     EXPECT_EQ(presenter->clientCount(), 2);
     first.client->Disconnect();
+    // ViewerDisconnected would come in the same main-thread step as ClientDisconnected.
     ASSERT_TRUE(PumpUntil([&] { return Count("ClientDisconnected") == 1; }));
-    PumpFor(30ms);
     EXPECT_EQ(Count("ViewerDisconnected"), 0u);
     presenter->DisconnectViewer();
     EXPECT_EQ(channels.back(), "ViewerDisconnected"); // on the main thread, so at once

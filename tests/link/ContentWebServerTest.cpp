@@ -1,7 +1,7 @@
 #include "link/ContentWebServer.h"
 
 #include "LinkTestSupport.h"
-#include "content/Cache.h"
+#include "content/cache/Cache.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +220,34 @@ TEST_F(ContentWebServerTest, StreamsLargeFilesAndStopsWithAnIdleConnectionOpen)
     EXPECT_TRUE(connection.ClosedByServer());
     EXPECT_FALSE(ContentWebServer::isRunning());
     EXPECT_TRUE(log.Contains("[ContentWebServer] Stopped"));
+}
+
+TEST_F(ContentWebServerTest, ClosesConnectionsThatStayIdle)
+{
+    ContentWebServer::Stop();
+    ContentWebServer::SetIdleTimeoutForTesting(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ContentWebServer::Start(0));
+    port = static_cast<uint16_t>(ContentWebServer::port());
+    HttpConnection silent(port); // never sends a request
+    HttpConnection served(port); // one request, then silence
+    EXPECT_EQ(served.Get("/content/7/clip.mp4").body, _thousand);
+    EXPECT_TRUE(silent.ClosedByServer());
+    EXPECT_TRUE(served.ClosedByServer());
+    // The server itself goes on serving.
+    HttpConnection next(port);
+    EXPECT_EQ(next.Get("/content/7/clip.mp4").status, 200);
+}
+
+TEST_F(ContentWebServerTest, AProcessThatExitsWhileItListensEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HttpConnection idle(port); // a connection still open at exit
+    EXPECT_EXIT(
+        {
+            HttpConnection open(port);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ContentWebServerParts, ReadTheRequestPathAfterThePort)

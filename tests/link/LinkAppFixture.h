@@ -48,16 +48,6 @@ protected:
         }
         return true;
     }
-    // Steps frames for a while of real time, for checks that something does not happen.
-    void PumpFor(std::chrono::milliseconds duration)
-    {
-        const auto until = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < until) {
-            app->StepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
     std::unique_ptr<engine::testing::HeadlessApp> app;
 
 private:

@@ -15,6 +15,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <vector>
 
@@ -93,7 +95,24 @@ private:
     bool _wasStderr { true };
 };
 
-// A blocking loopback TCP end that writes and reads raw bytes, to play a peer byte by byte.
+// How long a test's blocking read waits before it fails instead of hanging.
+inline constexpr std::chrono::seconds ReadBound { 10 };
+
+// Makes blocking reads on the socket fail (with a timed-out error) after ReadBound.
+inline void BoundReads(int nativeHandle)
+{
+    const timeval bound { .tv_sec = ReadBound.count(), .tv_usec = 0 };
+    ::setsockopt(nativeHandle, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+}
+
+inline bool IsTimeout(const std::error_code& error)
+{
+    return error == asio::error::would_block || error == asio::error::try_again
+        || error == asio::error::timed_out;
+}
+
+// A blocking loopback TCP end that writes and reads raw bytes, to play a peer byte by byte. Reads
+// that get nothing within ReadBound throw, so a missing answer fails the test instead of hanging it.
 class RawSocket {
 public:
     RawSocket()
@@ -105,6 +124,7 @@ public:
     {
         _socket.connect({ asio::ip::make_address("127.0.0.1"), port });
         _socket.set_option(asio::ip::tcp::no_delay(true));
+        BoundReads(_socket.native_handle());
     }
     void Write(const std::vector<uint8_t>& bytes) { asio::write(_socket, asio::buffer(bytes)); }
     void Write(const std::string& bytes) { asio::write(_socket, asio::buffer(bytes)); }
@@ -123,7 +143,8 @@ public:
         const auto payload = Read(length);
         return std::string(payload.begin(), payload.end());
     }
-    // True when the other end closed the connection.
+    // True when the other end closed the connection (whatever it sent before); false when it stays
+    // open and silent for ReadBound.
     bool ReadsEndOfStream()
     {
         uint8_t byte = 0;
@@ -131,7 +152,7 @@ public:
         for (;;) {
             const auto count = _socket.read_some(asio::buffer(&byte, 1), error);
             if (error)
-                return true;
+                return !IsTimeout(error);
             if (count == 0)
                 return true;
         }

@@ -54,9 +54,14 @@ struct RawPresenter {
         : acceptor(context, { asio::ip::make_address("127.0.0.1"), 0 })
         , socket(context)
     {
+        testing::BoundReads(acceptor.native_handle()); // bounds the wait in accept as well
     }
     uint16_t port() const { return acceptor.local_endpoint().port(); }
-    void Accept() { acceptor.accept(socket); }
+    void Accept()
+    {
+        acceptor.accept(socket);
+        testing::BoundReads(socket.native_handle());
+    }
     void Write(const std::vector<uint8_t>& bytes) { asio::write(socket, asio::buffer(bytes)); }
     std::string ReadFrame()
     {

@@ -20,7 +20,8 @@ using testing::WaitUntil;
 // A loopback server whose callbacks write what they see into a recorder.
 struct RecordingServer {
     explicit RecordingServer(ClientHandler::Timings timings = { 1h, 2h })
-        : server(MessageServer::Options { .bindAddresses = { "127.0.0.1" }, .timings = timings, .threadCount = 2 })
+        : server(
+            MessageServer::Options { .bindAddresses = { "127.0.0.1" }, .timings = timings, .threadCount = 2 })
     {
         server.OnClientConnected = [this](const std::shared_ptr<ClientHandler>& peer) {
             events.Add("connected " + std::to_string(peer->Id()));
@@ -113,6 +114,61 @@ TEST(MessageServerFrames, BadLengthDropsThePeerWithoutReadingFurther)
         EXPECT_EQ(host.server.ClientCount(), 0);
         EXPECT_EQ(host.events.Size(), 2u) << "no message may come out of a broken stream";
     }
+}
+
+TEST(MessageServerFrames, APeerNotAcceptedIsCappedSmallAndTheRefusalIsLoggedOnce)
+{
+    testing::LogCapture log;
+    RecordingServer host;
+    RawSocket stranger;
+    stranger.Connect(host.port());
+    ASSERT_TRUE(host.WaitForEvent("connected 2"));
+    RawSocket viewer;
+    viewer.Connect(host.port());
+    ASSERT_TRUE(host.WaitForEvent("connected 3"));
+    host.server.GetClient(3)->SetAccepted(true);
+
+    // The accepted viewer may send large frames; the stranger may not, whatever follows its header.
+    const std::string large(TcpFrame::MaxUnacceptedPayloadLength + 1, 'v');
+    viewer.Write(TcpFrame::Pack(large));
+    ASSERT_TRUE(host.WaitForEvent("message 3 " + large));
+    stranger.Write(LengthBytes(TcpFrame::MaxUnacceptedPayloadLength + 1));
+    stranger.Write(std::string(64, 'x'));
+    ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
+    EXPECT_TRUE(stranger.ReadsEndOfStream());
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                  "[ClientHandler] Peer [2:127.0.0.1] sent a frame length of 4097 bytes, outside 0 to 4096: "
+                  "disconnected"),
+        1);
+    EXPECT_EQ(host.server.ClientCount(), 1);
+}
+
+TEST(MessageServerPeers, PastTheLimitOfPeersNotAcceptedTheOldestIsDropped)
+{
+    testing::LogCapture log;
+    MessageServer server(MessageServer::Options {
+        .bindAddresses = { "127.0.0.1" }, .timings = { 1h, 2h }, .threadCount = 1, .unacceptedLimit = 3 });
+    server.Start(0);
+    std::vector<std::unique_ptr<RawSocket>> peers;
+    const auto connect = [&] {
+        peers.push_back(std::make_unique<RawSocket>());
+        peers.back()->Connect(static_cast<uint16_t>(server.port()));
+    };
+    connect(); // id 2: accepted below, so it never counts against the limit
+    ASSERT_TRUE(WaitUntil([&] { return server.GetClient(2) != nullptr; }));
+    server.GetClient(2)->SetAccepted(true);
+    for (int stranger = 0; stranger < 3; ++stranger)
+        connect(); // ids 3, 4, 5
+    ASSERT_TRUE(WaitUntil([&] { return server.ClientCount() == 4; }));
+    connect(); // id 6: one too many, so the oldest stranger (3) makes room
+    ASSERT_TRUE(WaitUntil([&] { return server.GetClient(6) != nullptr; }));
+    EXPECT_TRUE(peers[1]->ReadsEndOfStream());
+    EXPECT_EQ(server.ClientCount(), 4);
+    for (int32_t id : { 2, 4, 5, 6 })
+        EXPECT_NE(server.GetClient(id), nullptr) << id;
+    EXPECT_TRUE(log.Contains("[MessageServer] More than 3 peers not accepted: the oldest, [3:127.0.0.1], is "
+                             "disconnected"));
 }
 
 TEST(MessageServerHeartbeat, SendsHeartbeatsAndDropsASilentPeer)

@@ -1,7 +1,7 @@
 #include "link/NetMessageSystem.h"
 
 #include "EventTestSupport.h"
-#include "content/ContentItem.h"
+#include "content/model/ContentItem.h"
 #include "foundation/Events.h"
 #include "link/MessageClient.h"
 
@@ -92,6 +92,14 @@ TEST(NetMessageWrapperSerialize, EveryMessageWritesItsDeclaredKeysInOrder)
     EXPECT_EQ(NetMessageWrapper::MessageTypes().size(), 25u);
 }
 
+TEST(NetMessageWrapperSerialize, RefusesAModeOutsideItsEnumerationRatherThanWriteANumber)
+{
+    EXPECT_THROW(NetMessageWrapper::Serialize(ClearScreen(static_cast<VisualMode>(99))), NetMessageError);
+    EXPECT_THROW(NetMessageWrapper::Serialize(PlayVideo(std::nullopt, std::nullopt, VisualMode::Flat,
+                     static_cast<StereoMode>(7), std::nullopt, true)),
+        NetMessageError);
+}
+
 TEST(NetMessageWrapperGetMessage, MissingAndNullKeysKeepTheirDefaults)
 {
     const auto image = std::dynamic_pointer_cast<LoadImage>(
@@ -126,6 +134,8 @@ TEST(NetMessageWrapperGetMessage, FailsOnAnythingThatIsNotOneOfTheLinkMessages)
         { "inner object instead of text", R"({"type":"PauseMedia","message":{"pause":true}})" },
         { "wrong kind of value", R"({"type":"PauseMedia","message":"{\"pause\":\"yes\"}"})" },
         { "unknown mode name", R"({"type":"ClearScreen","message":"{\"visualMode\":\"Cube\"}"})" },
+        { "mode as a number", R"({"type":"ClearScreen","message":"{\"visualMode\":1}"})" },
+        { "stereo mode as a number", R"({"type":"LoadImage","message":"{\"stereoMode\":2}"})" },
         { "id out of range", R"({"type":"RequestConnection","message":"{\"clientId\":4294967296}"})" },
         { "file not an object", R"({"type":"LoadModel","message":"{\"file\":\"3/m.glb\"}"})" },
     };

@@ -20,6 +20,7 @@ struct LoopbackBroadcastEar {
     LoopbackBroadcastEar()
         : socket(context, { asio::ip::make_address("127.0.0.255"), 0 })
     {
+        testing::BoundReads(socket.native_handle());
     }
     int32_t port() const { return socket.local_endpoint().port(); }
     std::string Receive()
@@ -175,8 +176,10 @@ TEST_F(ServerIpBroadcasterTest, ReceiverDeliversOnTheMainThreadAndDropsWhatArriv
 
     ServerIpBroadcaster::StopReceiver();
     EXPECT_FALSE(ServerIpBroadcaster::receiver()->started());
+    // The receive thread has ended when StopReceiver returns: a datagram now reaches nobody, and a
+    // frame runs anything that was queued before.
     sender.Send("127.0.0.46");
-    PumpFor(30ms);
+    app->StepFrame();
     EXPECT_EQ(heard.size(), 2u);
 }
 

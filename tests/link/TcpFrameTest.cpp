@@ -1,6 +1,7 @@
 #include "link/TcpFrame.h"
 
 #include "LinkTestSupport.h"
+#include "link/LinkLog.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,63 @@ TEST(FrameDecoder, RefusesNegativeAndOversizedLengthsBeforeReadingAPayload)
         EXPECT_TRUE(result.completedPart);
         EXPECT_TRUE(decoded.payloads.empty());
     }
+}
+
+TEST(FrameDecoder, AppliesTheLimitOfEachFeedAndNamesTheRefusedLength)
+{
+    const struct {
+        const char* name;
+        int32_t length;
+        int32_t limit;
+        bool accepted;
+    } cases[] = {
+        { "at the small limit", TcpFrame::MaxUnacceptedPayloadLength, TcpFrame::MaxUnacceptedPayloadLength,
+            true },
+        { "past the small limit", TcpFrame::MaxUnacceptedPayloadLength + 1,
+            TcpFrame::MaxUnacceptedPayloadLength, false },
+        { "a stranger's 16 MiB header", 16 * 1024 * 1024, TcpFrame::MaxUnacceptedPayloadLength, false },
+        { "the same under the full limit", 16 * 1024 * 1024, TcpFrame::MaxPayloadLength, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        FrameDecoder decoder;
+        DecodedFrames decoded;
+        const auto result = decoder.Feed(LengthBytes(test.length), decoded.Handler(), test.limit);
+        EXPECT_EQ(result.status == FrameDecoder::Status::Ok, test.accepted);
+        if (!test.accepted) {
+            EXPECT_EQ(decoder.refusedLength(), test.length);
+        }
+    }
+}
+
+TEST(LinkLogClip, EscapesControlCharactersAndCutsLongTextsNamingTheirLength)
+{
+    const std::string longText(LinkLog::MaxLoggedText + 10, 'a');
+    const struct {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        { "plain", "plain" },
+        { "two\nlines\r\n", "two\\nlines\\r\\n" },
+        { std::string("nul\0bell\a", 9), "nul\\x00bell\\x07" },
+        { "back\\slash", "back\\\\slash" },
+        { "caf\xc3\xa9", "caf\xc3\xa9" }, // UTF-8 stays as it is
+        { longText, std::string(LinkLog::MaxLoggedText, 'a') + "... [1034 bytes]" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.logged);
+        EXPECT_EQ(LinkLog::Clip(test.text), test.logged);
+    }
+}
+
+TEST(FrameDecoder, HoldsOnlyThePayloadBytesThatArrived)
+{
+    // A length announced but never sent must not cost its size: memory follows the bytes.
+    FrameDecoder decoder;
+    DecodedFrames decoded;
+    decoder.Feed(LengthBytes(TcpFrame::MaxPayloadLength), decoded.Handler());
+    decoder.Feed(std::vector<uint8_t>(100, 'x'), decoded.Handler());
+    EXPECT_LT(decoder.bufferedCapacity(), 64u * 1024u);
 }
 
 TEST(FrameDecoder, ReportsProgressOnlyWhenALengthOrPayloadCompletes)

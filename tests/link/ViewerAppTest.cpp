@@ -83,15 +83,17 @@ TEST_F(ViewerAppTest, AnswersTheCacheQuestionsFromItsFolder)
 
     const std::vector<ContentFile> files {
         { .uri = std::string("7/clip.mp4"), .size = 300 }, // held whole
-        { .uri = std::string("7/half.mp4"), .size = 100 }, // half there
+        { .uri = std::string("7/half.mp4"), .size = 100 }, // half there: not held
+        { .uri = std::string("notes.txt"), .size = 20 }, // larger than listed: not held either
         { .uri = std::string("7/none.mp4"), .size = 40 }, // missing
         { .uri = std::string("../outside"), .size = 5 }, // outside the folder: never looked at
     };
     NetMessage::Send(std::make_shared<ContentFilesDownloadedInfoRequest>("req-1", files));
     ASSERT_TRUE(PumpUntil([&] { return info != nullptr; }));
     EXPECT_EQ(info->requestId, "req-1");
-    EXPECT_EQ(info->sizeFiles, 445);
-    EXPECT_EQ(info->sizeDownloaded, 350);
+    EXPECT_EQ(info->sizeFiles, 465);
+    // A file counts as held only at exactly its listed size, as the presenter's cache counts it.
+    EXPECT_EQ(info->sizeDownloaded, 300);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "native-texture-loader/fake/FakeNativeTextures.h"
+#include "FakeNativeTextures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
-#include "content/ExactJson.h"
-#include "content/PlaylistContentItem.h"
+#include "content/model/ExactJson.h"
+#include "content/model/PlaylistContentItem.h"
 #include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>

@@ -427,9 +427,16 @@ uint16_t CatalogueServer::Start()
                 return;
             }
             auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+            const int64_t rate = state.options.fileBytesPerSecond;
             response.set_content_provider(static_cast<size_t>(size), MimeType(*path),
-                [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                    std::vector<char> buffer(std::min<size_t>(length, 1 << 20));
+                [file, rate](size_t offset, size_t length, httplib::DataSink& sink) {
+                    // Paced in small pieces: each waits for its share of a second.
+                    const size_t piece
+                        = rate > 0 ? std::min<size_t>(length, 32 * 1024) : std::min<size_t>(length, 1 << 20);
+                    if (rate > 0)
+                        std::this_thread::sleep_for(
+                            std::chrono::microseconds(static_cast<int64_t>(piece) * 1000000 / rate));
+                    std::vector<char> buffer(piece);
                     file->seekg(static_cast<std::streamoff>(offset));
                     file->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
                     const auto count = static_cast<size_t>(file->gcount());

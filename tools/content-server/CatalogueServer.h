@@ -23,6 +23,9 @@ struct ServerOptions {
     std::chrono::milliseconds confirmAfter { 0 };
     // How long a call confirmation stays open before it times out.
     std::chrono::milliseconds callTimeout { std::chrono::minutes(5) };
+    // The pace of file downloads in bytes per second, so a client's progress can be watched; 0: as fast
+    // as the connection goes.
+    int64_t fileBytesPerSecond { 0 };
     // Receives one line per request (never a token, code or login data).
     std::function<void(const std::string&)> onRequestLine;
 };

@@ -1,9 +1,11 @@
 #include "SampleCatalogue.h"
 
 #include "SampleMedia.h"
+#include "SampleModel.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -105,7 +107,7 @@ Json Entry(int id, int playlistId, int visualId, int audioId, int sortOrder)
 
 } // namespace
 
-void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey)
+void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey, int extraPlaylists)
 {
     fs::create_directories(folder / "content");
     fs::create_directories(folder / "api");
@@ -154,16 +156,16 @@ void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey)
         Json { { "audio", { { "files", Json::array({ build.File("item-7/tone.wav") }) } } } }));
 
     {
-        WriteCubeObj(build.Path("item-8/cube.obj"));
-        const std::string meta = build.EncipherModel("item-8/cube.obj");
+        WriteDemoModel(build.Path("item-8/windmill.gltf"));
+        const std::string meta = build.EncipherModel("item-8/windmill.gltf");
         WritePng(build.Path("item-8/thumbnail.png"), 256, 256, 3);
-        Json model { { "position", { 0.0, 0.0, 1.5 } }, { "rotation_x", 0.0 }, { "rotation_y", 30.0 },
-            { "scale", 1.0 }, { "info", Text("Куб", "A cube") }, { "meta", meta },
-            { "file", build.File("item-8/cube.obj") }, { "thumbnail", build.File("item-8/thumbnail.png") },
+        Json model { { "position", { 0.0, -0.05, 0.0 } }, { "rotation_x", -15.0 }, { "rotation_y", 30.0 },
+            { "scale", 0.8 }, { "info", Text("Мельница", "A windmill") }, { "meta", meta },
+            { "file", build.File("item-8/windmill.gltf") }, { "thumbnail", build.File("item-8/thumbnail.png") },
             { "pins",
-                Json::array({ Json { { "position", { 0.5, 0.5, 0.5 } }, { "rotation", { 0.0, 0.0, 0.0 } },
-                    { "name", Text("Угол", "Corner") } } }) } };
-        items.push_back(Item(8, "Model", Text("Куб", "Cube"), Json { { "model", model } }, { 2 }));
+                Json::array({ Json { { "position", { 0.0, 0.3, 0.2 } }, { "rotation", { 0.0, 0.0, 0.0 } },
+                    { "name", Text("Крылья", "Sails") } } }) } };
+        items.push_back(Item(8, "Model", Text("Мельница", "Windmill"), Json { { "model", model } }, { 2 }));
     }
 
     items.push_back(Item(9, "Slideshow", Text("Слайдшоу", "Slideshow"),
@@ -217,20 +219,58 @@ void GenerateSampleCatalogue(const fs::path& folder, const MasterKey& masterKey)
         { "timestamp", Timestamp },
         { "content", Json::array({ Entry(100, 2, 2, 0, 1), Entry(101, 2, 1, 7, 2) }) } };
 
+    Json owned = Json::array({ demo });
+    Json all = Json::array({ demo, locked });
+    Json tags = Json::array({ Json { { "id", 1 }, { "name", Text("Природа", "Nature") } },
+        Json { { "id", 2 }, { "name", Text("Техника", "Technology") } } });
+    if (extraPlaylists > 0) {
+        tags.push_back(Json { { "id", 3 }, { "name", Text("История", "History") } });
+        tags.push_back(Json { { "id", 4 }, { "name", Text("Искусство", "Art") } });
+    }
+    static const char* const topics[] = { "Экскурсия", "Лекция", "Мастер-класс", "Обзор", "Путешествие",
+        "Выставка", "Урок", "Презентация" };
+    static const char* const subjects[] = { "по музею", "о космосе", "по живописи", "городов России",
+        "по истории техники", "о море", "по архитектуре", "о северных островах" };
+    static const char* const authors[] = { "Студия Подиум", "Анна Петрова", "Борис Иванов", "Музей науки" };
+    static const int coverItems[] = { 3, 5, 4 };
+    for (int index = 0; index < extraPlaylists; ++index) {
+        const int id = 1000 + index;
+        const std::string name = std::string(topics[index % 8]) + " " + subjects[(index / 2) % 8] + " №"
+            + std::to_string(index + 1);
+        std::vector<int> playlistTags { 1 + index % 4 };
+        if (index % 3 == 0)
+            playlistTags.push_back(1 + (index + 1) % 4);
+        char timestamp[32];
+        std::snprintf(
+            timestamp, sizeof(timestamp), "2026-%02d-%02d 12:00:00", 1 + index % 12, 1 + index % 28);
+        const int cover = coverItems[index % 3];
+        Json playlist { { "id", id }, { "owner_id", PublisherId }, { "author", authors[index % 4] },
+            { "name", Text(name, "Playlist " + std::to_string(index + 1)) }, { "type", 0 },
+            { "thumbnail", build.File("item-" + std::to_string(cover) + "/thumbnail.jpg") },
+            { "cover_id", cover }, { "pause_id", 0 }, { "environment_id", 0 },
+            { "info", Text("Пример плейлиста", "A sample playlist") }, { "tags", playlistTags },
+            { "status", 1 }, { "previewable", true }, { "use_environment_for_content", false },
+            { "timestamp", timestamp },
+            { "content",
+                Json::array({ Entry(10000 + 2 * index, id, 1 + index % 2, 0, 1),
+                    Entry(10001 + 2 * index, id, index % 2 == 0 ? 10 : 9, 0, 2) }) } };
+        all.push_back(playlist);
+        if (index % 3 != 2)
+            owned.push_back(playlist);
+    }
+
     Json previews = Json::array();
-    for (Json playlist : { demo, locked }) {
+    for (Json playlist : all) {
         playlist.erase("content");
         previews.push_back(playlist);
     }
 
     WriteJson(folder / "api" / "content.json", items);
-    WriteJson(folder / "api" / "playlists.json", Json::array({ demo }));
+    WriteJson(folder / "api" / "playlists.json", owned);
     WriteJson(folder / "api" / "playlists-preview.json", previews);
     // The playlists the server keeps but does not hand out in full: their entries serve the previews.
-    WriteJson(folder / "api" / "playlists-all.json", Json::array({ demo, locked }));
-    WriteJson(folder / "api" / "tags.json",
-        Json::array({ Json { { "id", 1 }, { "name", Text("Природа", "Nature") } },
-            Json { { "id", 2 }, { "name", Text("Техника", "Technology") } } }));
+    WriteJson(folder / "api" / "playlists-all.json", all);
+    WriteJson(folder / "api" / "tags.json", tags);
     WriteJson(folder / "api" / "params.json",
         Json { { "console_offline_time", 600 },
             { "content_free_thresholds",

@@ -2,11 +2,13 @@
 //
 //   podium-content-server --folder DIR [--generate] [--port N] [--host ADDR] [--master-key-file PATH]
 //                         [--call-phone TEXT] [--confirm-after SECONDS] [--call-timeout SECONDS]
-//                         [--generate-only] [--quiet]
+//                         [--extra-playlists N] [--file-rate BYTES_PER_SECOND] [--generate-only] [--quiet]
 //
 // --generate writes the sample catalogue into DIR first (enciphered with the master key from
 // --master-key-file; a new key is made in DIR/master.key when that file does not exist). Port 0 (the
-// default) takes any free port. The first line printed is "listening: <base URL>".
+// default) takes any free port. --extra-playlists adds N small playlists to the generated catalogue (a
+// list long enough to scroll); --file-rate paces file downloads. The first line printed is
+// "listening: <base URL>".
 
 #include "CatalogueServer.h"
 #include "ContentCipher.h"
@@ -37,7 +39,7 @@ int Usage(const std::string& problem)
                  "[--host ADDR]\n"
                  "       [--master-key-file PATH] [--call-phone TEXT] [--confirm-after SECONDS] "
                  "[--call-timeout SECONDS]\n"
-                 "       [--quiet]\n";
+                 "       [--extra-playlists N] [--file-rate BYTES_PER_SECOND] [--quiet]\n";
     return 2;
 }
 
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
     bool generate = false;
     bool generateOnly = false;
     bool quiet = false;
+    int extraPlaylists = 0;
     std::optional<fs::path> keyFile;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
@@ -98,6 +101,10 @@ int main(int argc, char** argv)
             else if (argument == "--call-timeout")
                 options.callTimeout
                     = std::chrono::milliseconds(static_cast<int64_t>(std::stod(value()) * 1000));
+            else if (argument == "--extra-playlists")
+                extraPlaylists = std::stoi(value());
+            else if (argument == "--file-rate")
+                options.fileBytesPerSecond = std::stoll(value());
             else if (argument == "--generate")
                 generate = true;
             else if (argument == "--generate-only")
@@ -116,7 +123,7 @@ int main(int argc, char** argv)
     try {
         if (generate) {
             const fs::path keyPath = keyFile.value_or(options.folder / "master.key");
-            GenerateSampleCatalogue(options.folder, LoadOrMakeKey(keyPath));
+            GenerateSampleCatalogue(options.folder, LoadOrMakeKey(keyPath), extraPlaylists);
             std::cout << "generated: sample catalogue in " << options.folder.string() << ", master key file "
                       << fs::absolute(keyPath).string() << std::endl;
             if (generateOnly)

@@ -37,10 +37,11 @@ ContentFilesDownloadedInfo ViewerApp::DownloadedInfo(
             continue;
         // The presenter's paths are resolved strictly inside the folder, as the file server does.
         const auto path = ContentWebServer::ResolveFile(folder, *file.uri);
+        // Held only at exactly its listed size: a partial file is not held, and neither is a larger one.
         std::error_code error;
-        const auto size = path ? static_cast<int64_t>(std::filesystem::file_size(*path, error)) : 0;
-        if (path && !error)
-            info.sizeDownloaded += std::min(size, file.size);
+        const auto size = path ? std::filesystem::file_size(*path, error) : 0;
+        if (path && !error && static_cast<int64_t>(size) == file.size)
+            info.sizeDownloaded += file.size;
     }
     return info;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/ThreadDispatcher.h"
 #include "link/ContentViewerClient.h"
+#include "link/LinkPorts.h"
 
 #include <climits>
 #include <csignal>
@@ -39,8 +40,8 @@ protected:
 
 struct Options {
     int32_t viewerId { 1 };
-    int32_t port { 5432 };
-    int32_t announcePort { 4321 };
+    int32_t port { podium::LinkPorts::Message };
+    int32_t announcePort { podium::LinkPorts::Announcement };
     std::string cache { "." };
     std::optional<std::string> presenter;
     bool verbose { false };

@@ -120,8 +120,13 @@ void GlUiPass::AddImage(const Image& image, const UiDrawItem& item)
         const float aspect = (texture->width() * uv.width) / std::max(texture->height() * uv.height, 1e-6f);
         rect = FitAspect(rect, aspect);
     }
+    if (image.mode() == ImageMode::NineSlice && textured) {
+        for (const SlicePart& part :
+            Image::NineSlice(rect, uv, image.textureSize(), image.border(), image.pixelsPerUnit()))
+            Quad(toWorld, part.rect, part.uv, color);
+        return;
+    }
     if (image.mode() != ImageMode::Filled || image.fillAmount() >= 1.0f) {
-        // Nine-slice needs borders the image does not carry, so it draws whole.
         Quad(toWorld, rect, uv, color);
         return;
     }

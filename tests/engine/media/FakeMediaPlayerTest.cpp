@@ -1,4 +1,4 @@
-#include "engine/media/FakeMediaPlayer.h"
+#include "engine/testing/FakeMediaPlayer.h"
 
 #include "MediaRecorder.h"
 #include "engine/render/Texture.h"

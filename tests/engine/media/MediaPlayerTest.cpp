@@ -1,6 +1,6 @@
 #include "engine/media/MediaPlayer.h"
 
-#include "engine/media/FakeMediaPlayer.h"
+#include "engine/testing/FakeMediaPlayer.h"
 #include "engine/media/Media.h"
 #include "engine/render/Material.h"
 #include "engine/testing/HeadlessApp.h"
@@ -199,4 +199,28 @@ TEST(MediaPlayerKey, ReachesTheNextOpensAndIsNeverRecordedOrLogged)
     EXPECT_EQ(player.calls().front(), "SetOverrideDecryptionKey(16 bytes)");
     for (const auto& line : app.log().Texts())
         EXPECT_EQ(line.find("dead"), std::string::npos) << line;
+}
+
+TEST(MediaCreatePlayer, WithoutBackEndOrFallbackAcceptedMediaFailsToLoadOnTheNextFrame)
+{
+    HeadlessApp app;
+    const std::string clip = WriteFile(app.dataDir() / "clip.mp4").string();
+    engine::Media::SetFallbackFactory(nullptr);
+    auto player = engine::Media::CreatePlayer("video");
+    engine::Media::SetFallbackFactory(
+        [](const std::string& name) { return std::make_unique<FakeMediaPlayer>(name); });
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(FakeMediaPlayer::Find("video"), nullptr) << "a production player, not a fake";
+
+    std::vector<engine::MediaEvent> seen;
+    player->events().Subscribe([&seen](const engine::MediaEvent& event) { seen.push_back(event); });
+    ASSERT_TRUE(player->Open(clip, true));
+    EXPECT_TRUE(seen.empty()) << "never inside the call";
+    app.StepFrame();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, engine::MediaEventType::Error);
+    EXPECT_EQ(seen[0].code, engine::MediaErrorCode::LoadFailed);
+    EXPECT_FALSE(player->canPlay());
+    player->Play();
+    EXPECT_FALSE(player->isPlaying());
 }

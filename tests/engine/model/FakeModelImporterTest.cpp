@@ -1,4 +1,4 @@
-#include "engine/model/FakeModelImporter.h"
+#include "engine/testing/FakeModelImporter.h"
 
 #include "ImportRecorder.h"
 #include "engine/core/Scene.h"
@@ -184,4 +184,32 @@ TEST(FakeModelImporter, ADeadOwnerGetsNothing)
 }
 
 } // namespace
+TEST(ModelImporterFallback, WithoutImporterOrFallbackEveryLoadFailsAtTheNextFrame)
+{
+    HeadlessApp app;
+    ModelImporter::SetFallback(nullptr);
+    ModelImporter::Install(nullptr);
+    ModelImporter::SetFallback([] { return std::make_unique<FakeModelImporter>(); });
+    ModelImporter& importer = ModelImporter::Instance();
+    EXPECT_EQ(dynamic_cast<FakeModelImporter*>(&importer), nullptr);
+
+    FrameRecorder kept;
+    FrameRecorder cancelled;
+    importer.LoadFromFile("/models/chair.fbx", {}, std::string("chair"), kept.Callbacks());
+    const ImportHandle dropped
+        = importer.LoadFromMemory({ 1, 2, 3 }, "table.glb", "glb", {}, {}, cancelled.Callbacks());
+    importer.Cancel(dropped);
+    EXPECT_EQ(importer.pendingCount(), 1);
+    const int64_t started = Time::frameCount();
+    app.StepFrame();
+    ASSERT_EQ(kept.seen.size(), 1u);
+    EXPECT_EQ(kept.seen[0], std::make_pair(std::string("failed"), started + 1));
+    ASSERT_TRUE(kept.error);
+    EXPECT_NE(kept.error->message.find("chair.fbx"), std::string::npos);
+    ASSERT_TRUE(kept.error->context);
+    EXPECT_EQ(std::any_cast<std::string>(kept.error->context->userData), "chair");
+    EXPECT_TRUE(cancelled.seen.empty());
+    EXPECT_EQ(importer.pendingCount(), 0);
+}
+
 } // namespace engine

@@ -1,0 +1,130 @@
+#include "content/accounts/ServerParams.h"
+
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "foundation/Json.h"
+#include "foundation/Log.h"
+
+#include <stdexcept>
+
+namespace podium {
+
+ServerParams& ServerParams::instance()
+{
+    if (!_instance)
+        _instance = std::make_unique<ServerParams>();
+    return *_instance;
+}
+
+int32_t ServerParams::consoleOfflineTime()
+{
+    return instance()._consoleOfflineTime;
+}
+
+const std::vector<ServerParams::ContentFreeThreshold>& ServerParams::contentFreeThresholds()
+{
+    return instance()._contentFreeThresholds;
+}
+
+int32_t ServerParams::GetContentFreeThreshold(ContentType contentType)
+{
+    for (const auto& threshold : instance()._contentFreeThresholds) {
+        if (threshold.type == contentType)
+            return threshold.time;
+    }
+    return 0;
+}
+
+void ServerParams::LoadFromServer()
+{
+    ContentServerRequestExt::OnComplete(
+        ContentServer::GetParams(), [](bool success, const std::string&, const std::string& data) {
+            if (success) {
+                try {
+                    Deserialize(data);
+                    StorageSave();
+                    return;
+                } catch (const std::exception& error) {
+                    if (Log::canError)
+                        Log::Error(
+                            std::string("[ServerParams] Error loading parameters [") + error.what() + "]");
+                }
+            }
+            _instance = std::make_unique<ServerParams>();
+        });
+}
+
+std::string ServerParams::Serialize()
+{
+    const ServerParams& params = instance();
+    Json object = Json::object();
+    object["console_offline_time"] = params._consoleOfflineTime;
+    Json thresholds = Json::array();
+    for (const auto& threshold : params._contentFreeThresholds)
+        thresholds.push_back(
+            Json { { "type", static_cast<int32_t>(threshold.type) }, { "time", threshold.time } });
+    object["content_free_thresholds"] = std::move(thresholds);
+    return object.dump();
+}
+
+void ServerParams::Deserialize(std::string_view json)
+{
+    const Json object = Json::parse(json);
+    if (!object.is_object())
+        throw std::invalid_argument(std::string("The parameters are a JSON ") + object.type_name());
+    auto params = std::make_unique<ServerParams>();
+    ReadMember(object, "console_offline_time", params->_consoleOfflineTime);
+    if (const auto found = object.find("content_free_thresholds");
+        found != object.end() && !found->is_null()) {
+        if (!found->is_array())
+            throw std::invalid_argument("\"content_free_thresholds\" is not a list");
+        for (const auto& entry : *found) {
+            if (entry.is_null())
+                continue;
+            ContentFreeThreshold threshold;
+            int32_t type = static_cast<int32_t>(threshold.type);
+            ReadMember(entry, "type", type);
+            threshold.type = static_cast<ContentType>(type);
+            ReadMember(entry, "time", threshold.time);
+            params->_contentFreeThresholds.push_back(threshold);
+        }
+    }
+    _instance = std::move(params);
+}
+
+bool ServerParams::StorageSave()
+{
+    return engine::SecurePrefs::SetString(STORAGE_KEY, Serialize());
+}
+
+bool ServerParams::StorageRead()
+{
+    const auto stored = engine::SecurePrefs::TryGetString(STORAGE_KEY);
+    if (stored) {
+        try {
+            Deserialize(*stored);
+            return true;
+        } catch (const std::exception&) {
+            // Kept aside so that the next save does not replace the only copy; the log names the key only.
+            if (Log::canWarning)
+                Log::Warning(
+                    std::string("[ServerParams] The stored record ") + STORAGE_KEY + " cannot be read");
+            engine::SecurePrefs::MoveAside(STORAGE_KEY);
+        }
+    }
+    _instance = std::make_unique<ServerParams>();
+    return false;
+}
+
+void ServerParams::StorageDelete()
+{
+    engine::SecurePrefs::DeleteKey(STORAGE_KEY);
+}
+
+void ServerParams::ResetForTesting()
+{
+    _instance.reset();
+}
+
+} // namespace podium

@@ -1,0 +1,136 @@
+#include "content/model/User.h"
+
+#include "content/model/ContentResolver.h"
+#include "content/model/Entity.h"
+#include "content/model/Group.h"
+#include "engine/prefs/SecurePrefs.h"
+#include "foundation/Globals.h"
+#include "foundation/Log.h"
+
+namespace podium {
+
+std::string ApiToken::Serialize() const
+{
+    Json object = Json::object();
+    object["id"] = id;
+    object["token"] = podium::ToJson(token);
+    return object.dump();
+}
+
+bool User::isAdmin() const
+{
+    return groupId == Group::ID_ADMINS;
+}
+
+bool User::isPublic() const
+{
+    return groupId == Group::ID_PUBLIC;
+}
+
+bool User::hasOwningContent() const
+{
+    ContentResolver* stores = ContentResolver::current();
+    return stores && stores->HasOwnedBy(id);
+}
+
+Json User::ToJson() const
+{
+    Json object = Json::object();
+    object["id"] = id;
+    object["group_id"] = groupId;
+    object["group_name"] = podium::ToJson(groupName);
+    object["login"] = podium::ToJson(login);
+    object["code"] = code;
+    object["use_totp"] = useTotp;
+    object["name"] = podium::ToJson(name);
+    object["info"] = podium::ToJson(info);
+    object["phone"] = podium::ToJson(phone);
+    object["rights"] = rights;
+    object["content_access"] = contentAccess;
+    object["token"] = podium::ToJson(token);
+    object["console_connections"] = consoleConnections;
+    object["date"] = podium::ToJson(date);
+    return object;
+}
+
+std::string User::Serialize() const
+{
+    return ToJson().dump();
+}
+
+std::shared_ptr<User> User::Deserialize(std::string_view json)
+{
+    const Json object = Json::parse(json);
+    if (!object.is_object())
+        throw std::invalid_argument(
+            std::string("An account must be a JSON object, not ") + object.type_name());
+    auto user = std::make_shared<User>();
+    ReadMember(object, "id", user->id);
+    ReadMember(object, "group_id", user->groupId);
+    ReadMember(object, "group_name", user->groupName);
+    ReadMember(object, "login", user->login);
+    ReadMember(object, "code", user->code);
+    ReadMember(object, "use_totp", user->useTotp);
+    ReadMember(object, "name", user->name);
+    ReadMember(object, "info", user->info);
+    ReadMember(object, "phone", user->phone);
+    ReadMember(object, "rights", user->rights);
+    ReadMember(object, "content_access", user->contentAccess);
+    ReadMember(object, "token", user->token);
+    ReadMember(object, "console_connections", user->consoleConnections);
+    ReadMember(object, "date", user->date);
+    return user;
+}
+
+const std::string& User::SerializeToken()
+{
+    if (!_apiToken)
+        _apiToken = ApiToken { id, token }.Serialize();
+    return *_apiToken;
+}
+
+std::shared_ptr<User> User::Guest()
+{
+    auto guest = std::make_shared<User>();
+    guest->name = "Гость";
+    guest->token = "";
+    guest->groupId = Group::ID_ALL;
+    guest->rights = 5;
+    return guest;
+}
+
+bool User::StorageRead(std::shared_ptr<User>& user)
+{
+    user.reset();
+    const std::string text = engine::SecurePrefs::GetString(STORAGE_KEY);
+    if (text.empty())
+        return false;
+    try {
+        user = Deserialize(text);
+        return true;
+    } catch (const std::exception&) {
+        // The text holds a token: only its size goes to the log. It is kept aside, never overwritten.
+        if (Log::canError)
+            Log::Error(
+                "[User] The stored account cannot be read [" + std::to_string(text.size()) + " bytes]");
+        engine::SecurePrefs::MoveAside(STORAGE_KEY);
+        return false;
+    }
+}
+
+bool User::StorageSave() const
+{
+    return engine::SecurePrefs::SetString(STORAGE_KEY, Serialize());
+}
+
+void User::StorageDelete()
+{
+    engine::SecurePrefs::DeleteKey(STORAGE_KEY);
+}
+
+bool IsMine(const Entity& entity)
+{
+    return Globals::user && entity.ownerId == Globals::user->id;
+}
+
+} // namespace podium

@@ -1,0 +1,439 @@
+#include "content/stores/PlaylistDB.h"
+
+#include "content/cache/Cache.h"
+#include "content/model/CatalogueReader.h"
+#include "content/stores/ContentDB.h"
+#include "content/model/ContentItem.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
+#include "content/stores/StoreJson.h"
+#include "foundation/Events.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadDispatcher.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace podium {
+
+namespace {
+
+using PlaylistPtr = PlaylistDB::PlaylistPtr;
+
+std::string Dump(const Json& json)
+{
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool IsImageNotUsedAs(const ContentItem& item, ImageUsage usage)
+{
+    return item.type == ContentType::Image && item.imageUsage() != usage;
+}
+
+} // namespace
+
+const std::vector<PlaylistPtr>& PlaylistDB::items()
+{
+    return _items;
+}
+
+const std::vector<PlaylistPtr>& PlaylistDB::previewItems()
+{
+    return _previewItems;
+}
+
+std::string PlaylistDB::Serialize()
+{
+    std::string text = "[";
+    for (const auto& playlist : _items) {
+        if (text.size() > 1)
+            text += ',';
+        text += playlist->Serialize();
+    }
+    return text + "]";
+}
+
+std::string PlaylistDB::SerializeDownloaded()
+{
+    const IgnorePropertiesResolver withoutTimestamp { "timestamp" };
+    Json list = Json::array();
+    for (const auto& playlist : _items) {
+        if (IsContentDownloaded(playlist, false))
+            list.push_back(playlist->ToJson(&withoutTimestamp));
+    }
+    return Dump(list);
+}
+
+std::string PlaylistDB::SerializeOrder()
+{
+    Json list = Json::array();
+    for (const auto& playlist : _items) {
+        if (IsContentDownloaded(playlist, false))
+            list.push_back(Json { { "id", playlist->id }, { "index", playlist->order } });
+    }
+    return Dump(list);
+}
+
+void PlaylistDB::SaveDownloadedPlaylists()
+{
+    Cache::SaveDownloadedPlaylistsCacheFile(SerializeDownloaded());
+}
+
+void PlaylistDB::SavePlaylists()
+{
+    Cache::SavePlaylistsCacheFile(Serialize());
+}
+
+void PlaylistDB::LoadFromServer()
+{
+    ContentServerRequestExt::OnComplete(
+        ContentServer::GetPlaylists(), [](bool success, const std::string&, const std::string& data) {
+            if (success && LoadJson(data, false, true))
+                SavePlaylists();
+        });
+}
+
+void PlaylistDB::LoadPreviewFromServer()
+{
+    ContentServerRequestExt::OnComplete(
+        ContentServer::GetPlaylistsPreview(), [](bool success, const std::string&, const std::string& data) {
+            if (!success || !LoadJson(data, true, false))
+                return;
+            for (const auto& row : _previewItems) {
+                PlaylistPtr full;
+                row->available = FindPlaylist(row->id, full);
+            }
+            Events::PlaylistLoaded().Send();
+        });
+}
+
+bool PlaylistDB::LoadJson(std::string_view json, bool preview, bool sendEvent)
+{
+    try {
+        RequireObjectArray(json);
+        auto playlists = CatalogueReader::ReadPlaylists(json);
+        const size_t count = playlists.size();
+        if (preview) {
+            _previewItems = std::move(playlists);
+        } else {
+            _items = std::move(playlists);
+            Changed();
+        }
+        ContentDB::InstallResolver();
+        if (Log::canDebug)
+            Log::Debug(fmt::format("[PlaylistDB] Playlists [{0}] loaded", count));
+        if (sendEvent)
+            Events::PlaylistLoaded().Send();
+        return true;
+    } catch (const std::exception& error) {
+        if (Log::canError)
+            Log::Error(std::string("[PlaylistDB] Error loading playlists JSON [") + error.what() + "]");
+        Events::Message().Send(std::string("Ошибка загрузки данных плейлистов!\n\n") + error.what());
+        return false;
+    }
+}
+
+bool PlaylistDB::LoadFromCache()
+{
+    return LoadJson(Cache::ReadPlaylistsCacheFile(), false, true);
+}
+
+void PlaylistDB::LoadFromUrl(const std::string& url)
+{
+    // The playlists arrive in a scratch file and replace "playlists.json" only once they have arrived
+    // whole and read as playlists, so a failed download leaves the cached ones as they were.
+    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::PLAYLISTS_CACHE_FILE));
+    ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
+        ThreadDispatcher::RunOnMainThread(
+            [success] {
+                const auto text = Cache::TakeTempFile(Cache::PLAYLISTS_CACHE_FILE);
+                if (success && text && LoadJson(*text, false, true))
+                    Cache::SavePlaylistsCacheFile(*text);
+            },
+            /*addIfAppPaused=*/true);
+    });
+}
+
+void PlaylistDB::ApplyOrder()
+{
+    Json orders;
+    try {
+        orders = Json::parse(Cache::ReadPlaylistsOrderCacheFile());
+    } catch (const std::exception& error) {
+        if (Log::canError)
+            Log::Error(std::string("[PlaylistDB] Error reading the playlist order [") + error.what() + "]");
+        return;
+    }
+    if (!orders.is_array())
+        return;
+    for (const auto& playlist : _items) {
+        for (const auto& order : orders) {
+            if (!order.is_object() || !order.contains("id") || !order["id"].is_number_integer()
+                || order["id"].get<int32_t>() != playlist->id)
+                continue;
+            ReadMember(order, "index", playlist->order);
+            break;
+        }
+    }
+}
+
+PlaylistPtr PlaylistDB::FindPlaylist(int32_t id)
+{
+    PlaylistPtr playlist;
+    FindPlaylist(id, playlist);
+    return playlist;
+}
+
+bool PlaylistDB::FindPlaylist(int32_t id, PlaylistPtr& playlist)
+{
+    const auto found = std::find_if(_items.begin(), _items.end(),
+        [id](const PlaylistPtr& candidate) { return candidate && candidate->id == id; });
+    playlist = found == _items.end() ? nullptr : *found;
+    return playlist != nullptr;
+}
+
+PlaylistDB::PlaylistContentItemPtr PlaylistDB::FindPlaylistContentItem(
+    const PlaylistPtr& playlist, int32_t id)
+{
+    PlaylistContentItemPtr entry;
+    FindPlaylistContentItem(playlist, id, entry);
+    return entry;
+}
+
+PlaylistDB::PlaylistContentItemPtr PlaylistDB::FindPlaylistContentItem(
+    int32_t playlistId, int32_t contentItemId)
+{
+    PlaylistContentItemPtr entry;
+    FindPlaylistContentItem(playlistId, contentItemId, entry);
+    return entry;
+}
+
+bool PlaylistDB::FindPlaylistContentItem(
+    const PlaylistPtr& playlist, int32_t contentItemId, PlaylistContentItemPtr& contentItem)
+{
+    contentItem.reset();
+    if (!playlist)
+        return false;
+    for (const auto& entry : playlist->content) {
+        if (entry && entry->id == contentItemId) {
+            contentItem = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlaylistDB::FindPlaylistContentItem(
+    int32_t playlistId, int32_t contentItemId, PlaylistContentItemPtr& contentItem)
+{
+    return FindPlaylistContentItem(FindPlaylist(playlistId), contentItemId, contentItem);
+}
+
+PlaylistDB::PlaylistContentItemPtr PlaylistDB::FindNextPlaylistContentItem(
+    const PlaylistContentItem& contentItem)
+{
+    const PlaylistPtr playlist = FindPlaylist(contentItem.playlistId);
+    if (!playlist)
+        return nullptr;
+    const auto& entries = playlist->content;
+    const auto found = std::find_if(entries.begin(), entries.end(),
+        [&contentItem](const PlaylistContentItemPtr& entry) { return entry && entry->id == contentItem.id; });
+    if (found == entries.end() || std::next(found) == entries.end())
+        return nullptr;
+    return *std::next(found);
+}
+
+void PlaylistDB::Clear(bool clearCache)
+{
+    _items.clear();
+    Changed();
+    if (!clearCache)
+        return;
+    SavePlaylists();
+    Events::PlaylistCleared().Send();
+}
+
+void PlaylistDB::AddPlaylist(const PlaylistPtr& playlist)
+{
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Add playlist [" + playlist->Serialize() + "]");
+    _items.push_back(playlist);
+    Changed();
+    SavePlaylists();
+    Events::PlaylistAdded().Send(playlist);
+}
+
+void PlaylistDB::UpdatePlaylist(const PlaylistPtr& playlist)
+{
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Update playlist [" + playlist->Serialize() + "]");
+    Changed();
+    SavePlaylists();
+    Events::PlaylistUpdated().Send(playlist);
+}
+
+void PlaylistDB::DeletePlaylist(const PlaylistPtr& playlist)
+{
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Delete playlist [" + playlist->Serialize() + "]");
+    std::erase(_items, playlist);
+    Changed();
+    SavePlaylists();
+    Events::PlaylistDeleted().Send(playlist);
+}
+
+namespace {
+
+PlaylistPtr PlaylistOfEntry(const PlaylistDB::PlaylistContentItemPtr& contentItem, const char* operation)
+{
+    if (!contentItem)
+        return nullptr;
+    PlaylistPtr playlist;
+    if (!PlaylistDB::FindPlaylist(contentItem->playlistId, playlist) && Log::canError)
+        Log::Error(fmt::format("[PlaylistDB] {0}: playlist [{1}] of entry [{2}] is not in the list",
+            operation, contentItem->playlistId, contentItem->id));
+    return playlist;
+}
+
+} // namespace
+
+void PlaylistDB::AddPlaylistContentItem(const PlaylistContentItemPtr& contentItem)
+{
+    const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Add playlist content item");
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Add playlist content item [" + playlist->Serialize() + "]");
+    playlist->content.push_back(contentItem);
+    Changed();
+    SavePlaylists();
+    Events::PlaylistContentItemAdded().Send(contentItem);
+}
+
+void PlaylistDB::UpdatePlaylistContentItem(const PlaylistContentItemPtr& contentItem)
+{
+    const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Update playlist content item");
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Update playlist content item [" + playlist->Serialize() + "]");
+    Changed();
+    SavePlaylists();
+    Events::PlaylistContentItemUpdated().Send(contentItem);
+}
+
+void PlaylistDB::DeletePlaylistContentItem(const PlaylistContentItemPtr& contentItem)
+{
+    const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Delete playlist content item");
+    if (!playlist)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Delete playlist content item [" + playlist->Serialize() + "]");
+    std::erase(playlist->content, contentItem);
+    Changed();
+    SavePlaylists();
+    Events::PlaylistContentItemDeleted().Send(contentItem);
+}
+
+void PlaylistDB::UpdateContentItem(const ContentItemPtr& contentItem)
+{
+    if (!contentItem)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Update content item [" + contentItem->Serialize() + "]");
+    const int32_t id = contentItem->id;
+    if (id == 0)
+        return; // An item the server has not created is referred to by no playlist.
+    std::vector<PlaylistPtr> noted;
+    for (const auto& playlist : _items) {
+        if (playlist->coverId == id) {
+            if (IsImageNotUsedAs(*contentItem, ImageUsage::Cover))
+                playlist->coverId = 0;
+            noted.push_back(playlist);
+        }
+        if (playlist->pauseId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Pause)) {
+            playlist->pauseId = 0;
+            noted.push_back(playlist);
+        }
+        if (playlist->environmentId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Environment)) {
+            playlist->environmentId = 0;
+            noted.push_back(playlist);
+        }
+        auto& entries = playlist->content;
+        for (size_t index = entries.size(); index-- > 0;) {
+            const auto entry = entries[index];
+            bool matched = false;
+            if (entry->audioId == id) {
+                entry->audioId = id;
+                matched = true;
+            }
+            if (entry->visualId == id) {
+                if (IsImageNotUsedAs(*contentItem, ImageUsage::Content))
+                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+                else
+                    entry->visualId = id;
+                matched = true;
+            }
+            if (matched)
+                noted.push_back(playlist);
+        }
+    }
+    Changed();
+    for (const auto& playlist : noted)
+        Events::PlaylistUpdated().Send(playlist);
+}
+
+void PlaylistDB::DeleteContentItem(const ContentItemPtr& contentItem)
+{
+    if (!contentItem)
+        return;
+    if (Log::canDebug)
+        Log::Debug("[PlaylistDB] Delete content item [" + contentItem->Serialize() + "]");
+    const int32_t id = contentItem->id;
+    if (id == 0)
+        return; // An item the server has not created is referred to by no playlist.
+    std::vector<PlaylistPtr> noted;
+    for (const auto& playlist : _items) {
+        for (int32_t* reference : { &playlist->coverId, &playlist->pauseId, &playlist->environmentId }) {
+            if (*reference == id) {
+                *reference = 0;
+                noted.push_back(playlist);
+            }
+        }
+        auto& entries = playlist->content;
+        for (size_t index = entries.size(); index-- > 0;) {
+            const auto entry = entries[index];
+            bool matched = false;
+            if (entry->audioId == id) {
+                entry->audioId = 0;
+                matched = true;
+            }
+            if (entry->visualId == id) {
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+                matched = true;
+            }
+            if (matched)
+                noted.push_back(playlist);
+        }
+    }
+    Changed();
+    for (const auto& playlist : noted)
+        Events::PlaylistUpdated().Send(playlist);
+}
+
+void PlaylistDB::ResetForTesting()
+{
+    _items.clear();
+    _previewItems.clear();
+    Changed();
+}
+
+} // namespace podium

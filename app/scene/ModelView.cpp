@@ -1,0 +1,397 @@
+#include "scene/ModelView.h"
+
+#include "engine/ar/ArPlanes.h"
+#include "engine/ar/ArRayCaster.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShadowProjector.h"
+#include "engine/ui/Alignment.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Factory.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/Raycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
+#include "playback/CameraDistanceScaler.h"
+#include "playback/FullscreenHandler.h"
+#include "playback/LookAtCamera.h"
+#include "playback/MainCamera.h"
+#include "playback/ModelArManager.h"
+#include "playback/ModelManager.h"
+#include "playback/ModelPin.h"
+#include "playback/ScreenCameraRotator.h"
+#include "scene/SceneParts.h"
+#include "toolkit/UiButton.h"
+#include "toolkit/UiCanvas.h"
+#include "toolkit/UiEvents.h"
+#include "toolkit/UiToggle.h"
+#include "toolkit/UiToggleGroup.h"
+
+namespace podium {
+
+namespace {
+
+using engine::Color;
+using engine::Ref;
+using engine::Vec2;
+using engine::Vec3;
+using SceneParts::Fill;
+using SceneParts::Place;
+using SceneParts::RectOf;
+
+const Color Accent { 0.20f, 0.55f, 0.85f };
+const Color Plain { 0.22f, 0.24f, 0.30f, 0.85f };
+const Color Warm { 0.85f, 0.45f, 0.20f };
+// The screen picture's size in the window: the full width at 2:1.
+constexpr float ScreenHeightShare = 0.5f;
+
+std::shared_ptr<engine::Material> Colored(engine::Shader shader, const Color& color)
+{
+    auto material = std::make_shared<engine::Material>(shader);
+    material->setColor(color);
+    return material;
+}
+
+engine::MeshRenderer& AddMesh(engine::SceneObject& object, std::shared_ptr<engine::Mesh> mesh,
+    std::shared_ptr<engine::Material> material)
+{
+    auto& renderer = object.AddComponent<engine::MeshRenderer>();
+    renderer.setMesh(std::move(mesh));
+    renderer.setMaterial(std::move(material));
+    return renderer;
+}
+
+// A toggle styled like the buttons: plain while off, the accent while on.
+UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 size,
+    const std::string& toggleId)
+{
+    engine::Image& image = engine::Factory::CreateImage(parent, name, size);
+    RectOf(image.sceneObject()).setSizeDelta(size);
+    image.setColor(Plain);
+    image.sceneObject().AddComponent<engine::CanvasGroup>();
+    auto& toggle = image.sceneObject().AddComponent<UiToggle>();
+    toggle.toggleId = toggleId;
+    UiToggle::GraphicColors colors;
+    colors.graphic = Ref<engine::Graphic>(image);
+    colors.offColor = colors.hoverOffColor = colors.downOffColor = Plain;
+    colors.onColor = colors.hoverOnColor = colors.downOnColor = Accent;
+    toggle.colors.push_back(colors);
+    SceneParts::Caption(image.transform(), "Caption", caption, size.y * 0.4f);
+    return toggle;
+}
+
+engine::SceneObject& Panel(engine::Transform& root, const std::string& name)
+{
+    engine::SceneObject& panel = engine::CreateUiObject(name, &root);
+    Fill(panel);
+    panel.AddComponent<engine::Canvas>();
+    panel.AddComponent<engine::CanvasGroup>();
+    panel.AddComponent<engine::Raycaster>();
+    return panel;
+}
+
+// A list of clip toggles with its opening toggle; returns the list's content transform.
+struct AnimationList {
+    Ref<engine::RectTransform> scroll;
+    Ref<engine::Transform> content;
+    Ref<UiToggleGroup> group;
+    Ref<UiToggle> opener;
+};
+
+AnimationList BuildAnimationList(engine::Transform& parent, const std::string& name, Vec2 openerOffset)
+{
+    AnimationList list;
+    UiToggle& opener = Toggle(parent, name + "Toggle", "Анимации", Vec2 { 260.0f, 90.0f }, name + "_LIST");
+    Place(opener.sceneObject(), Vec2 { 0.0f, 1.0f }, openerOffset, Vec2 { 260.0f, 90.0f });
+
+    engine::Image& scroll = engine::Factory::CreateImage(parent, name + "List", Vec2 { 300.0f, 400.0f });
+    engine::RectTransform& rect = RectOf(scroll.sceneObject());
+    rect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f });
+    rect.setPivot(Vec2 { 0.0f, 0.5f });
+    rect.setOffsetMin(Vec2 { 0.0f, 20.0f });
+    rect.setOffsetMax(Vec2 { 0.0f, -160.0f });
+    rect.setAnchoredPosition(Vec2 { 20.0f, rect.anchoredPosition().y });
+    rect.SetSizeKeepingAnchors(engine::Axis::Horizontal, 300.0f);
+    scroll.setColor(Color { 0.0f, 0.0f, 0.0f, 0.0f });
+    scroll.setHitTestable(false);
+
+    engine::SceneObject& content = engine::CreateUiObject("Content", &scroll.transform());
+    Fill(content);
+    auto& column = content.AddComponent<engine::ColumnLayout>();
+    column.setSpacing(10.0f);
+    column.setControlWidth(true);
+    column.setControlHeight(false);
+    column.setExpandWidth(true);
+    column.setAlignment(engine::Alignment::UpperLeft);
+    auto& group = content.AddComponent<UiToggleGroup>();
+    group.allowSwitchOff = true;
+
+    opener.objectsActiveToggledOn.push_back(Ref<engine::SceneObject>(scroll.sceneObject()));
+    scroll.sceneObject().setActive(false);
+    opener.sceneObject().setActive(false);
+
+    list.scroll = Ref<engine::RectTransform>(rect);
+    list.content = Ref<engine::Transform>(content.transform());
+    list.group = Ref<UiToggleGroup>(group);
+    list.opener = Ref<UiToggle>(opener);
+    return list;
+}
+
+} // namespace
+
+ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot)
+{
+    Parts parts;
+
+    // --- The 3D side: the content camera looks along +Z from the centre of the 360-degree sphere.
+    engine::SceneObject& screens = scene.CreateObject("ContentScreens");
+    engine::SceneObject& cameraObject = scene.CreateObject("CameraScreens", &screens.transform());
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.setFovY(ScreenCameraRotator::DefaultFieldOfView);
+    camera.setNear(0.05f);
+    camera.setBackgroundColor(Color { 0.13f, 0.14f, 0.18f });
+    cameraObject.AddComponent<MainCamera>();
+    parts.cameraScreens = Ref<engine::Camera>(camera);
+
+    engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
+    sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
+    auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
+        Colored(engine::Shader::Unlit, Color::White()));
+    sphereRenderer.setEnabled(false);
+    parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+
+    engine::SceneObject& root = scene.CreateObject("ModelRoot", &screens.transform());
+    engine::SceneObject& rotY = scene.CreateObject("ModelRotY", &root.transform());
+    engine::SceneObject& rotX = scene.CreateObject("ModelRotX", &rotY.transform());
+    engine::SceneObject& move = scene.CreateObject("ModelMove", &rotX.transform());
+    engine::SceneObject& scale = scene.CreateObject("ModelScale", &move.transform());
+    engine::SceneObject& parent = scene.CreateObject("ModelParent", &scale.transform());
+    parent.transform().setLocalEuler(Vec3 { 0.0f, 180.0f, 0.0f });
+
+    engine::SceneObject& env = scene.CreateObject("ModelEnv", &root.transform());
+    engine::SceneObject& floor = scene.CreateObject("ModelFloor", &env.transform());
+    engine::SceneObject& floorVisual = scene.CreateObject("FloorDisc", &floor.transform());
+    floorVisual.transform().setLocalScale(Vec3 { 0.16f, 1.0f, 0.16f });
+    AddMesh(floorVisual, engine::Mesh::Plane(), Colored(engine::Shader::Lit, Color { 0.30f, 0.32f, 0.38f }));
+    auto& shadow = scene.CreateObject("ModelShadow", &root.transform()).AddComponent<engine::ShadowProjector>();
+    env.setActive(false);
+
+    // The pin template: a point the ray test can hit and a label that faces the camera.
+    engine::SceneObject& pinTemplate = scene.CreateObject("PinTemplate", &screens.transform());
+    engine::SceneObject& point = scene.CreateObject("Point", &pinTemplate.transform());
+    point.transform().setLocalScale(Vec3 { 0.04f, 0.04f, 0.04f });
+    AddMesh(point, engine::Mesh::Sphere(16), Colored(engine::Shader::Unlit, Warm));
+    auto& collider = point.AddComponent<engine::Collider>(engine::SphereShape {});
+    engine::SceneObject& tip = engine::CreateUiObject("Tip", &pinTemplate.transform());
+    tip.transform().setLocalPosition(Vec3 { 0.0f, 0.06f, 0.0f });
+    tip.transform().setLocalScale(Vec3 { 0.0015f, 0.0015f, 0.0015f });
+    auto& tipCanvas = tip.AddComponent<engine::Canvas>();
+    tipCanvas.setSpace(engine::CanvasSpace::World);
+    RectOf(tip).setSizeDelta(Vec2 { 260.0f, 70.0f });
+    engine::Image& tipBack = engine::Factory::CreateImage(tip.transform(), "Back", Vec2 { 260.0f, 70.0f });
+    Fill(tipBack.sceneObject());
+    tipBack.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
+    engine::Text& tipText = SceneParts::Caption(tipBack.transform(), "Name", "", 34.0f);
+    auto& look = tip.AddComponent<LookAtCamera>();
+    look.yOnly = false;
+    pinTemplate.AddComponent<CameraDistanceScaler>().scaleFactor = 0.8f;
+    auto& pin = pinTemplate.AddComponent<ModelPin>();
+    pin.colliderPoint = Ref<engine::Collider>(collider);
+    pin.goTipUi = Ref<engine::SceneObject>(tip);
+    pin.transUi = Ref<engine::Transform>(tip.transform());
+    pin.lookAtCamera = Ref<engine::Component>(look);
+    pin.inputName = Ref<engine::Text>(tipText);
+    pinTemplate.setActive(false);
+
+    // --- The AR stand-in: its camera, planes and ray caster, the placer and the anchor of the model.
+    engine::SceneObject& ar = scene.CreateObject("AR", nullptr);
+    engine::SceneObject& arCameraObject = scene.CreateObject("ArCamera", &ar.transform());
+    arCameraObject.transform().setLocalPosition(Vec3 { 0.0f, 1.4f, 0.0f });
+    // Looking down steeply enough that the screen centre meets the simulated floor in front of the feet.
+    arCameraObject.transform().setLocalEuler(Vec3 { 60.0f, 0.0f, 0.0f });
+    auto& arCamera = arCameraObject.AddComponent<engine::Camera>();
+    arCamera.setOrder(1);
+    arCamera.setBackgroundColor(Color { 0.08f, 0.09f, 0.11f });
+    arCameraObject.AddComponent<engine::ArCamera>();
+    auto& planes = ar.AddComponent<engine::ArPlanes>();
+    planes.setEnabled(false);
+    auto& rayCaster = ar.AddComponent<engine::ArRayCaster>();
+    engine::SceneObject& placer = scene.CreateObject("Placer", &ar.transform());
+    // A placed model stands at a third of its size in the model view: about 30 cm.
+    placer.transform().setLocalScale(Vec3 { 0.3f, 0.3f, 0.3f });
+    engine::SceneObject& placerRing = scene.CreateObject("Ring", &placer.transform());
+    placerRing.transform().setLocalScale(Vec3 { 0.1f, 1.0f, 0.1f });
+    AddMesh(placerRing, engine::Mesh::Plane(), Colored(engine::Shader::Unlit, Accent));
+    placer.setActive(false);
+    engine::SceneObject& arParent = scene.CreateObject("ArParent", &ar.transform());
+    auto& arShadow = arParent.AddComponent<engine::ShadowProjector>();
+    arParent.setActive(false);
+    ar.setActive(false);
+
+    // --- The UI: the screen picture fills the top of the window at 2:1.
+    engine::SceneObject& screenPanel = Panel(uiRoot, "ContentScreen");
+    // Shown by whoever presents content on it; the AR view hides it while open.
+    auto& contentScreen = screenPanel.AddComponent<UiCanvas>();
+    contentScreen.hideOnStart = true;
+    engine::SceneObject& screenParent = engine::CreateUiObject("ScreenParent", &screenPanel.transform());
+    engine::RectTransform& parentRect = RectOf(screenParent);
+    parentRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
+    parentRect.setPivot(Vec2 { 0.5f, 1.0f });
+    parentRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
+    const float screenWidth = engine::Ui::screenSize().x;
+    parentRect.setSizeDelta(Vec2 { 0.0f, std::min(screenWidth, engine::Ui::screenSize().y) * ScreenHeightShare });
+
+    auto& picture = engine::CreateUiObject("Screen", &screenParent.transform()).AddComponent<engine::RawImage>();
+    Fill(picture.sceneObject());
+    auto& screenEvents = picture.sceneObject().AddComponent<UiEvents>();
+
+    engine::SceneObject& fullScreenParent = engine::CreateUiObject("ScreenParentFullScreen", &screenPanel.transform());
+    Fill(fullScreenParent);
+
+    // The model view's controls lie over the picture and move with it into full screen.
+    engine::SceneObject& ui = engine::CreateUiObject("ModelUi", &picture.transform());
+    Fill(ui);
+    UiButton& reset = SceneParts::Button(ui.transform(), "ResetView", "Сброс", Vec2 { 1.0f, 1.0f },
+        Vec2 { -110.0f, -60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "MODEL_RESET_VIEW");
+    UiButton& arStart = SceneParts::Button(ui.transform(), "ArStart", "AR", Vec2 { 1.0f, 0.0f },
+        Vec2 { -330.0f, 60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "AR_START");
+    (void)reset;
+    AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 150.0f, -60.0f });
+    ui.setActive(false);
+
+    UiButton& enter = SceneParts::Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
+        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN");
+    UiButton& exit = SceneParts::Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
+        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN_EXIT");
+    // One of the two shows at a time: enter in the window, exit in full screen.
+    exit.sceneObject().setActive(false);
+    const auto swap = [](UiButton& from, UiButton& to) {
+        from.onClick.Subscribe(from, [hide = Ref<engine::SceneObject>(from.sceneObject()),
+                                          show = Ref<engine::SceneObject>(to.sceneObject())] {
+            if (auto* object = hide.get())
+                object->setActive(false);
+            if (auto* object = show.get())
+                object->setActive(true);
+        });
+    };
+    swap(enter, exit);
+    swap(exit, enter);
+
+    // The AR panel over everything of the content screen.
+    engine::SceneObject& arPanel = Panel(uiRoot, "ArPanel");
+    auto& canvasAr = arPanel.AddComponent<UiCanvas>();
+    canvasAr.hideOnStart = true;
+    // The AR camera's picture fills the panel behind its controls, as the device camera's feed would.
+    const Vec2 screenSize = engine::Ui::screenSize();
+    auto arPicture = engine::RenderTexture::Create(static_cast<int32_t>(screenSize.x), static_cast<int32_t>(screenSize.y));
+    arCamera.setTarget(arPicture);
+    auto& arImage = engine::CreateUiObject("ArPicture", &arPanel.transform()).AddComponent<engine::RawImage>();
+    Fill(arImage.sceneObject());
+    arImage.setTexture(arPicture);
+    arImage.setHitTestable(false);
+    UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
+        Vec2 { 150.0f, -80.0f }, Vec2 { 240.0f, 100.0f }, Plain, "AR_CLOSE");
+    UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
+        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Accent, "AR_PLACE");
+    UiButton& arReplace = SceneParts::Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
+        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Plain, "AR_REPLACE");
+    engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 900.0f, 110.0f });
+    Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 160.0f }, Vec2 { 900.0f, 110.0f });
+    tipPanel.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
+    tipPanel.setHitTestable(false);
+    SceneParts::Caption(tipPanel.transform(), "Text", "Наведите камеру на пол", 40.0f);
+    engine::SceneObject& arAnimations = engine::CreateUiObject("ArAnimations", &arPanel.transform());
+    Fill(arAnimations);
+    AnimationList arList = BuildAnimationList(arAnimations.transform(), "AnimationsAr", Vec2 { 150.0f, -200.0f });
+    (void)arClose;
+
+    // The animation entry template: a toggle of the "MODEL_ANIMATION" id that joins its list's group.
+    UiToggle& entry = Toggle(screenPanel.transform(), "AnimationEntry", "", Vec2 { 300.0f, 80.0f }, "MODEL_ANIMATION");
+    entry.getGroupInParent = true;
+    entry.sceneObject().setActive(false);
+
+    // --- The components.
+    engine::SceneObject& logic = scene.CreateObject("ContentScreenLogic");
+    auto& fullscreen = logic.AddComponent<FullscreenHandler>();
+    fullscreen.rectRoot = Ref<engine::RectTransform>(RectOf(screenPanel));
+    fullscreen.rectScreen = Ref<engine::RectTransform>(RectOf(picture.sceneObject()));
+    fullscreen.rectParentDef = Ref<engine::RectTransform>(parentRect);
+    fullscreen.rectParentFullScreen = Ref<engine::RectTransform>(RectOf(fullScreenParent));
+    fullscreen.imageScreen = Ref<engine::RawImage>(picture);
+    fullscreen.cameraScreens = Ref<engine::Camera>(camera);
+    fullscreen.buttonFullscreenEnter = Ref<UiButton>(enter);
+    fullscreen.buttonFullscreenExit = Ref<UiButton>(exit);
+
+    auto& models = logic.AddComponent<ModelManager>();
+    models.camera = Ref<engine::Camera>(camera);
+    models.transRoot = Ref<engine::Transform>(root.transform());
+    models.transFloor = Ref<engine::Transform>(floor.transform());
+    models.transParent = Ref<engine::Transform>(parent.transform());
+    models.transRotX = Ref<engine::Transform>(rotX.transform());
+    models.transRotY = Ref<engine::Transform>(rotY.transform());
+    models.transMove = Ref<engine::Transform>(move.transform());
+    models.transScale = Ref<engine::Transform>(scale.transform());
+    models.goEnv = Ref<engine::SceneObject>(env);
+    models.shadowProjector = Ref<engine::ShadowProjector>(shadow);
+    models.goUi = Ref<engine::SceneObject>(ui);
+    models.screenEvents = Ref<UiEvents>(screenEvents);
+    models.rectScreen = Ref<engine::RectTransform>(RectOf(picture.sceneObject()));
+    models.pinTemplate = Ref<ModelPin>(pin);
+    models.animationEntryTemplate = Ref<engine::SceneObject>(entry.sceneObject());
+    models.transAnimationsParent = list.content;
+    models.transAnimationsParentAr = arList.content;
+    models.toggleGroupAnimations = list.group;
+    models.toggleAnimations = list.opener;
+    models.toggleAnimationsAr = arList.opener;
+    models.rectAnimationsScroll = list.scroll;
+    // Pixels dragged are many per frame with a mouse: a drag across the picture moves about its width.
+    models.moveSpeed = 0.15f;
+    models.rotateSpeed = 20.0f;
+
+    auto& rotator = logic.AddComponent<ScreenCameraRotator>();
+    rotator.cameraScreens = Ref<engine::Camera>(camera);
+    rotator.screenEvents = Ref<UiEvents>(screenEvents);
+    rotator.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    rotator.modelManager = Ref<ModelManager>(models);
+
+    auto& arManager = logic.AddComponent<ModelArManager>();
+    arManager.planeManager = Ref<engine::ArPlanes>(planes);
+    arManager.raycastManager = Ref<engine::ArRayCaster>(rayCaster);
+    arManager.modelManager = Ref<ModelManager>(models);
+    arManager.transCamera = Ref<engine::Transform>(arCameraObject.transform());
+    arManager.transPlacer = Ref<engine::Transform>(placer.transform());
+    arManager.transParent = Ref<engine::Transform>(arParent.transform());
+    arManager.shadowProjector = Ref<engine::ShadowProjector>(arShadow);
+    arManager.canvasAr = Ref<UiCanvas>(canvasAr);
+    arManager.canvasSession = Ref<UiCanvas>(contentScreen);
+    arManager.goButtonAr = Ref<engine::SceneObject>(arStart.sceneObject());
+    arManager.goAr = Ref<engine::SceneObject>(ar);
+    arManager.goEnv = Ref<engine::SceneObject>(env);
+    arManager.goUiBack = Ref<engine::SceneObject>(ui);
+    arManager.goFullscreen = Ref<engine::SceneObject>(enter.sceneObject());
+    arManager.goTip = Ref<engine::SceneObject>(tipPanel.sceneObject());
+    arManager.goButtonPlace = Ref<engine::SceneObject>(arPlace.sceneObject());
+    arManager.goButtonReplace = Ref<engine::SceneObject>(arReplace.sceneObject());
+    arManager.goAnimations = Ref<engine::SceneObject>(arAnimations);
+    arManager.toggleAnimations = arList.opener;
+    arManager.toggleGroupAnimations = arList.group;
+
+    parts.contentScreen = Ref<UiCanvas>(contentScreen);
+    parts.modelManager = Ref<ModelManager>(models);
+    parts.arManager = Ref<ModelArManager>(arManager);
+    parts.rotator = Ref<ScreenCameraRotator>(rotator);
+    parts.fullscreen = Ref<FullscreenHandler>(fullscreen);
+    return parts;
+}
+
+} // namespace podium

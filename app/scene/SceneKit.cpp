@@ -1,0 +1,222 @@
+#include "scene/SceneKit.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/media/SoundClip.h"
+#include "engine/platform/Localization.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Factory.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Raycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
+#include "foundation/Log.h"
+#include "toolkit/UiButton.h"
+#include "toolkit/UiCanvas.h"
+#include "toolkit/UiToggle.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace podium {
+
+namespace {
+
+using engine::Vec2;
+
+std::shared_ptr<engine::Texture> LoadSprite(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = engine::Texture::Create(1, 1, engine::TextureFormat::RGBA8);
+    if (bytes.empty() || !texture->Decode(bytes)) {
+        if (Log::canWarning)
+            Log::Warning("[Look] Sprite not loaded: " + file.string());
+        return nullptr;
+    }
+    return texture;
+}
+
+// The colours a control of a style takes in its three pointer states.
+struct StyleColors {
+    const char* fill;
+    const char* hover;
+    const char* down;
+    const char* caption;
+};
+
+StyleColors ColorsOf(SceneKit::ButtonStyle style)
+{
+    switch (style) {
+    case SceneKit::ButtonStyle::Primary:
+        return { "accent", "accentHover", "accentPressed", "onAccent" };
+    case SceneKit::ButtonStyle::Secondary:
+        return { "surfaceRaised", "surfaceHover", "surfacePressed", "text" };
+    case SceneKit::ButtonStyle::Danger:
+        return { "danger", "dangerHover", "dangerPressed", "onAccent" };
+    case SceneKit::ButtonStyle::Flat:
+        break;
+    }
+    return { "transparent", "surfaceHover", "surfacePressed", "accent" };
+}
+
+} // namespace
+
+engine::Color Look::Color(std::string_view id) const
+{
+    return palette ? palette->Get(id) : engine::Color::White();
+}
+
+Look Look::Load(const std::filesystem::path& resourceDir)
+{
+    Look look;
+    try {
+        look.palette = GlobalColorData::Load(resourceDir / "palette.json");
+    } catch (const std::exception& error) {
+        if (Log::canError)
+            Log::Error(std::string("[Look] The palette is not loaded [") + error.what() + "]");
+        look.palette = std::make_shared<GlobalColorData>();
+    }
+    engine::Localization::LoadFile(resourceDir / "localization.json");
+    look.rounded = LoadSprite(resourceDir / "sprites" / "rounded.png");
+    look.roundedBorder = 24.0f;
+    look.circle = LoadSprite(resourceDir / "sprites" / "circle.png");
+    look.iconBackspace = LoadSprite(resourceDir / "sprites" / "backspace.png");
+    look.iconLock = LoadSprite(resourceDir / "sprites" / "lock.png");
+    look.soundClick = engine::SoundClip::LoadWav(resourceDir / "sounds" / "click.wav");
+    if (!look.soundClick && Log::canWarning)
+        Log::Warning("[Look] The click sound is not loaded");
+    return look;
+}
+
+namespace SceneKit {
+
+engine::RectTransform& RectOf(engine::SceneObject& object)
+{
+    return static_cast<engine::RectTransform&>(object.transform());
+}
+
+void Fill(engine::SceneObject& object, float inset)
+{
+    Span(object, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { inset, inset }, Vec2 { -inset, -inset });
+}
+
+void Place(engine::SceneObject& object, Vec2 anchor, Vec2 offset, Vec2 size)
+{
+    engine::RectTransform& rect = RectOf(object);
+    rect.setAnchors(anchor, anchor);
+    rect.setPivot(Vec2 { 0.5f, 0.5f });
+    rect.setAnchoredPosition(offset);
+    rect.setSizeDelta(size);
+}
+
+void Span(engine::SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin, Vec2 offsetMax)
+{
+    engine::RectTransform& rect = RectOf(object);
+    rect.setAnchors(anchorMin, anchorMax);
+    rect.setPivot(Vec2 { 0.5f, 0.5f });
+    rect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
+    rect.setSizeDelta(Vec2 { 0.0f, 0.0f });
+    rect.setOffsetMin(offsetMin);
+    rect.setOffsetMax(offsetMax);
+}
+
+UiCanvas& Panel(engine::Transform& parent, const std::string& name)
+{
+    engine::SceneObject& object = engine::CreateUiObject(name, &parent);
+    Fill(object);
+    object.AddComponent<engine::Canvas>();
+    object.AddComponent<engine::CanvasGroup>();
+    object.AddComponent<engine::Raycaster>();
+    auto& panel = object.AddComponent<UiCanvas>();
+    panel.durationShow = 0.15f;
+    panel.durationHide = 0.15f;
+    return panel;
+}
+
+engine::Image& Surface(engine::Transform& parent, const std::string& name, const Look& look,
+    std::string_view colorId, bool rounded)
+{
+    engine::Image& image = engine::Factory::CreateImage(parent, name);
+    image.setColor(look.Color(colorId));
+    if (rounded && look.rounded) {
+        image.setTexture(look.rounded);
+        image.setMode(engine::ImageMode::NineSlice);
+        const float border = look.roundedBorder;
+        image.setBorder(engine::SliceBorder { border, border, border, border });
+        image.setPixelsPerUnit(2.0f);
+    }
+    return image;
+}
+
+engine::Text& Label(engine::Transform& parent, const std::string& name, const std::string& text, float size,
+    const Look& look, std::string_view colorId, engine::Alignment alignment)
+{
+    engine::Text& label = engine::Factory::CreateText(parent, name, text, size);
+    label.setColor(look.Color(colorId));
+    label.setAlignment(alignment);
+    label.setHitTestable(false);
+    return label;
+}
+
+UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& buttonId,
+    const std::string& caption, float captionSize, const Look& look, ButtonStyle style)
+{
+    const StyleColors colors = ColorsOf(style);
+    engine::Image& image = Surface(parent, name, look, colors.fill);
+    engine::SceneObject& object = image.sceneObject();
+    object.AddComponent<engine::CanvasGroup>();
+    auto& button = object.AddComponent<UiButton>();
+    button.buttonId = buttonId;
+    button.globalColorData = look.palette;
+    UiButton::GraphicColors tint;
+    tint.graphic = engine::Ref<engine::Graphic>(image);
+    tint.normalId = colors.fill;
+    tint.hoverId = colors.hover;
+    tint.downId = colors.down;
+    button.colors.push_back(std::move(tint));
+    button.scaleDown = 0.97f;
+    button.soundClick = look.soundClick;
+    button.soundClickVolume = 0.4f;
+    button.disabledAlpha = 0.4f;
+    if (!caption.empty()) {
+        engine::Text& label
+            = Label(object.transform(), "Caption", caption, captionSize, look, colors.caption);
+        Fill(label.sceneObject(), 8.0f);
+    }
+    return button;
+}
+
+UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& toggleId,
+    const std::string& caption, float captionSize, const Look& look)
+{
+    engine::Image& image = Surface(parent, name, look, "surfaceRaised");
+    engine::SceneObject& object = image.sceneObject();
+    object.AddComponent<engine::CanvasGroup>();
+    auto& toggle = object.AddComponent<UiToggle>();
+    toggle.toggleId = toggleId;
+    toggle.globalColorData = look.palette;
+    UiToggle::GraphicColors tint;
+    tint.graphic = engine::Ref<engine::Graphic>(image);
+    tint.offId = "surfaceRaised";
+    tint.hoverOffId = "surfaceHover";
+    tint.downOffId = "surfacePressed";
+    tint.onId = "accent";
+    tint.hoverOnId = "accentHover";
+    tint.downOnId = "accentPressed";
+    toggle.colors.push_back(std::move(tint));
+    toggle.soundOn = look.soundClick;
+    toggle.soundOnVolume = 0.4f;
+    if (!caption.empty()) {
+        engine::Text& label = Label(object.transform(), "Caption", caption, captionSize, look, "text");
+        Fill(label.sceneObject(), 6.0f);
+    }
+    return toggle;
+}
+
+} // namespace SceneKit
+
+} // namespace podium

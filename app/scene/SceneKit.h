@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/ui/Alignment.h"
+#include "toolkit/GlobalColorData.h"
+#include "toolkit/UiSound.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Image;
+class SceneObject;
+class Text;
+class Texture;
+class Transform;
+class RectTransform;
+} // namespace engine
+
+namespace podium {
+
+class UiButton;
+class UiCanvas;
+class UiToggle;
+
+// What every screen builder draws with: the palette, the rounded sprites and the controls' sounds, all
+// read from the app's resource folder. A missing file leaves its part plain (flat colours, no sound)
+// and is logged; the app still starts.
+struct Look {
+    GlobalColorDataPtr palette;
+    // A white rounded rectangle for nine-slice drawing, and the pixels of its rounded border.
+    std::shared_ptr<engine::Texture> rounded;
+    float roundedBorder { 0.0f };
+    // A white disc, for badges and the keypad's keys.
+    std::shared_ptr<engine::Texture> circle;
+    std::shared_ptr<engine::Texture> iconBackspace;
+    std::shared_ptr<engine::Texture> iconLock;
+    UiSoundClipPtr soundClick;
+
+    engine::Color Color(std::string_view id) const;
+
+    // Reads the folder's palette.json, localization.json (into the engine's localisation), sprites/ and
+    // sounds/.
+    static Look Load(const std::filesystem::path& resourceDir);
+};
+
+// Small building steps shared by the screen builders. Sizes are canvas units (the window's pixels at
+// the reference size); colours are palette ids.
+namespace SceneKit {
+
+engine::RectTransform& RectOf(engine::SceneObject& object);
+// Stretches the object over its parent, inset by `inset` on every side.
+void Fill(engine::SceneObject& object, float inset = 0.0f);
+// Anchors the object at a point of its parent (0..1 on each axis) with a fixed size, by its centre.
+void Place(engine::SceneObject& object, engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size);
+// Spans the parent between two anchors, with pixel offsets of the lower-left and upper-right corners.
+void Span(engine::SceneObject& object, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 offsetMin,
+    engine::Vec2 offsetMax);
+
+// A panel (Canvas, CanvasGroup, Raycaster, UiCanvas) over its whole parent, hidden at start.
+UiCanvas& Panel(engine::Transform& parent, const std::string& name);
+// A flat or rounded (nine-slice) background in a palette colour.
+engine::Image& Surface(engine::Transform& parent, const std::string& name, const Look& look,
+    std::string_view colorId, bool rounded = true);
+// A label that takes no taps.
+engine::Text& Label(engine::Transform& parent, const std::string& name, const std::string& text, float size,
+    const Look& look, std::string_view colorId = "text",
+    engine::Alignment alignment = engine::Alignment::MiddleCenter);
+
+enum class ButtonStyle { Primary, Secondary, Danger, Flat };
+// A rounded button with a caption filling it; colours for normal, hover and pressed from the palette,
+// half opacity when not interactable, the click sound.
+UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& buttonId,
+    const std::string& caption, float captionSize, const Look& look,
+    ButtonStyle style = ButtonStyle::Primary);
+// A rounded toggle with a caption: accent when on, raised surface when off.
+UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& toggleId,
+    const std::string& caption, float captionSize, const Look& look);
+
+} // namespace SceneKit
+
+} // namespace podium
