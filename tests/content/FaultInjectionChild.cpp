@@ -7,10 +7,11 @@
 //   content_fault_child records <prefs dir> <secret> <tag>
 //       queues usage events and saves the account in a loop, writing each finished round's number to fd 3
 
-#include "content/transfer/FileDownloader.h"
-#include "content/transfer/HttpRequest.h"
 #include "content/accounts/SystemEventDB.h"
 #include "content/model/User.h"
+#include "content/transfer/FileDownloader.h"
+#include "content/transfer/HttpRequest.h"
+#include "content/transfer/HttpRequestThreads.h"
 #include "engine/core/LogSink.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SecurePrefs.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace podium;
@@ -44,7 +46,12 @@ int Download(const std::string& url, const std::string& savePath)
     downloader->Download(url, savePath, /*canResume=*/true);
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
         return 3;
-    return future.get() ? 0 : 1;
+    const int code = future.get() ? 0 : 1;
+    // The download's thread is still finishing after its completion handler: let it end first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (HttpRequestThreads::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return code;
 }
 
 int Records(const std::string& prefsDir, const std::string& secret, const std::string& tag)

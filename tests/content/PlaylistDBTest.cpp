@@ -3,9 +3,9 @@
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
 #include "content/model/ContentItem.h"
-#include "content/server/ContentServerRequestExt.h"
 #include "content/model/Playlist.h"
 #include "content/model/PlaylistContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
 
 #include <gtest/gtest.h>
 

@@ -200,14 +200,15 @@ std::string Cache::ContentFilePath(const std::optional<std::string>& uri)
     const fs::path root = fs::path(contentPath()).lexically_normal();
     // A rooted uri stands for itself, as the platform's path join has it.
     const fs::path candidate = (root / fs::path(*uri)).lexically_normal();
-    // Followed through links: a link inside the content directory that leads outside it names no file.
-    if (!engine::Files::IsBelowRoot(root, candidate, engine::Files::FollowLinks::Yes)
-        || NamesOwnFile(candidate, root))
-        return "";
     std::string checked = candidate.string();
-    // "a/" normalises with a trailing separator; the file it names is "a".
+    // "a/" normalises with a trailing separator; the file it names is "a" (so "content.json/" is the
+    // catalogue file and is refused with it).
     while (checked.size() > 1 && checked.back() == '/')
         checked.pop_back();
+    // Followed through links: a link inside the content directory that leads outside it names no file.
+    if (!engine::Files::IsBelowRoot(root, checked, engine::Files::FollowLinks::Yes)
+        || NamesOwnFile(fs::path(checked), root))
+        return "";
     return checked;
 }
 
