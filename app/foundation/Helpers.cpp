@@ -10,6 +10,7 @@
 #include "engine/prefs/Digest.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Utf8.h"
 
 #include <arpa/inet.h>
 #include <bit>
@@ -92,50 +93,6 @@ void CheckRange(int64_t offset, int64_t size, size_t length, const char* what)
         throw std::out_of_range(std::string("[Helpers] CopyData: ") + what + " range ["
             + std::to_string(offset) + ", +" + std::to_string(size) + ") outside an array of "
             + std::to_string(length) + " bytes");
-}
-
-// Valid UTF-8 is kept; each maximal invalid part becomes U+FFFD, as a replacing decoder reads it.
-std::string DecodeUtf8Replacing(std::string_view bytes)
-{
-    static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-    std::string text;
-    text.reserve(bytes.size());
-    size_t index = 0;
-    while (index < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[index]);
-        if (lead < 0x80) {
-            text.push_back(static_cast<char>(lead));
-            ++index;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        size_t valid = 1;
-        while (length != 0 && valid < length && index + valid < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[index + valid]);
-            const bool inRange = valid == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (!inRange)
-                break;
-            ++valid;
-        }
-        if (length != 0 && valid == length)
-            text.append(bytes.substr(index, length));
-        else
-            text.append(Replacement);
-        index += valid;
-    }
-    return text;
 }
 
 std::string XorBytes(std::string_view input, std::string_view key)
@@ -384,7 +341,7 @@ std::string Helpers::XorTransform(std::string_view input, std::string_view key)
 {
     if (input.empty() || key.empty())
         return std::string(input);
-    return DecodeUtf8Replacing(XorBytes(input, key));
+    return engine::ToValidUtf8(XorBytes(input, key));
 }
 
 void Helpers::XorTransform(std::span<uint8_t> data, std::string_view key)
@@ -406,7 +363,7 @@ std::string Helpers::XorTransformFromBase64(std::string_view base64Input, std::s
 {
     if (key.empty())
         throw std::invalid_argument("[Helpers] XorTransformFromBase64: empty key");
-    return DecodeUtf8Replacing(XorBytes(FromBase64(base64Input), key));
+    return engine::ToValidUtf8(XorBytes(FromBase64(base64Input), key));
 }
 
 std::future<void> Helpers::CopyFileAsync(std::filesystem::path sourceFile,

@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace podium {
@@ -53,9 +57,43 @@ template <typename T> struct IsOptional : std::false_type {
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
 };
 
+// A JSON number as a whole number of type T. Throws std::out_of_range for a value outside T's range
+// (4294967301 for a 32-bit member) and std::invalid_argument for a fraction (12.9); a whole number
+// written with a fraction or an exponent (12.0, 1e3) is accepted. A value of another type throws
+// nlohmann::json::type_error.
+template <typename T> T ReadWholeNumber(const Json& value, std::string_view key)
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<uint64_t>();
+        if (!std::in_range<T>(number))
+            throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
+        return static_cast<T>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<int64_t>();
+        if (!std::in_range<T>(number))
+            throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
+        return static_cast<T>(number);
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) != number)
+            throw std::invalid_argument("\"" + std::string(key) + "\" is not a whole number: " + value.dump());
+        // Both bounds are exact in a double: the lower is a power of two, the upper one past the maximum.
+        constexpr double lower = static_cast<double>(std::numeric_limits<T>::min());
+        constexpr double upper = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+        if (!(number >= lower && number < upper))
+            throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + value.dump());
+        return static_cast<T>(number);
+    }
+    return value.get<T>();
+}
+
 // Reads a declared-keys record's member: when `object` has `key` with a value other than null, the
-// member takes it (a value of the wrong type throws nlohmann::json::type_error); a missing key or a
-// null leaves the member at the value it already has. True when the member was set.
+// member takes it (a value of the wrong type throws nlohmann::json::type_error; an integer member
+// refuses fractions and values outside its range, see ReadWholeNumber); a missing key or a null leaves
+// the member at the value it already has. True when the member was set.
 template <typename T> bool ReadMember(const Json& object, std::string_view key, T& member)
 {
     if (!object.is_object())
@@ -63,10 +101,11 @@ template <typename T> bool ReadMember(const Json& object, std::string_view key, 
     const auto found = object.find(std::string(key));
     if (found == object.end() || found->is_null())
         return false;
-    if constexpr (IsOptional<T>::value)
-        member = found->template get<typename T::value_type>();
+    using Value = typename std::conditional_t<IsOptional<T>::value, T, std::optional<T>>::value_type;
+    if constexpr (std::is_integral_v<Value> && !std::is_same_v<Value, bool>)
+        member = ReadWholeNumber<Value>(*found, key);
     else
-        member = found->template get<T>();
+        member = found->template get<Value>();
     return true;
 }
 

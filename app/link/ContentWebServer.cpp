@@ -370,9 +370,9 @@ bool ContentWebServer::Start(int32_t port)
     if (g_running.load())
         return true;
     // A process that ends while the server still listens stops it first, before the statics its
-    // threads use are torn down.
+    // threads use are torn down. Without a line: the log's own thread-local state may be gone by then.
     static std::once_flag stopAtExit;
-    std::call_once(stopAtExit, [] { std::atexit([] { ContentWebServer::Stop(); }); });
+    std::call_once(stopAtExit, [] { std::atexit([] { StopServer(); }); });
     g_running = true;
     auto state = std::make_unique<ServerState>();
     state->root = Cache::dataPath();
@@ -407,8 +407,14 @@ bool ContentWebServer::Start(int32_t port)
 
 void ContentWebServer::Stop()
 {
+    if (StopServer() && Log::canInfo)
+        Log::Info("[ContentWebServer] Stopped");
+}
+
+bool ContentWebServer::StopServer()
+{
     if (!g_running.exchange(false))
-        return;
+        return false;
     if (g_state) {
         if (g_state->acceptor && g_state->acceptStrand) {
             asio::post(*g_state->acceptStrand, [acceptor = g_state->acceptor.get()] {
@@ -432,8 +438,7 @@ void ContentWebServer::Stop()
         g_state.reset();
     }
     g_port = 0;
-    if (Log::canInfo)
-        Log::Info("[ContentWebServer] Stopped");
+    return true;
 }
 
 bool ContentWebServer::isRunning()

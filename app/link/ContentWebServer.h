@@ -51,6 +51,10 @@ public:
     static void SetBindAddressForTesting(std::string address);
     static void SetIdleTimeoutForTesting(std::chrono::milliseconds timeout);
     static void ResetForTesting();
+
+private:
+    // Stop without its line; true when the server was running.
+    static bool StopServer();
 };
 
 } // namespace podium

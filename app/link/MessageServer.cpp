@@ -133,6 +133,12 @@ void MessageServer::Register(asio::ip::tcp::socket socket)
                     --unaccepted;
                 }
             }
+            // Out of the tables before the newcomer is in, so the count never passes the limit.
+            for (const auto& oldest : dropped) {
+                oldest->_removed = true;
+                _clientById.erase(oldest->Id());
+                std::erase(_clients, oldest);
+            }
             _clients.push_back(peer);
             _clientById[id] = peer;
             registered = true;
@@ -142,7 +148,9 @@ void MessageServer::Register(asio::ip::tcp::socket socket)
         engine::LogSink::Warning("[MessageServer] More than " + std::to_string(_options.unacceptedLimit)
             + " peers not accepted: the oldest, [" + std::to_string(oldest->Id()) + ":" + oldest->ClientIp()
             + "], is disconnected");
-        oldest->Disconnect();
+        oldest->Disconnect(); // already removed, so its removal is announced here
+        if (OnClientDisconnected)
+            OnClientDisconnected(oldest);
     }
     if (!registered) {
         peer->Disconnect(); // Accepted while the server stopped: never listed, never announced.

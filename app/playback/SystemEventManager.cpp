@@ -58,9 +58,9 @@ SystemEventManager::PlayContentData::PlayContentData(int32_t networkUserId,
             + fmt::format(
                 "User [id: {0}, is admin: {1}], ", user ? user->id : 0, Bool(user && user->isAdmin()))
             + fmt::format("Playlist [id: {0}, is owner: {1}], ", playlistContentItem.playlistId,
-                Bool(playlist && IsMine(*playlist)))
+                Bool(playlist && playlist->isMine()))
             + fmt::format("Content [id: {0}, is owner: {1}], ", playlistContentItem.visualId,
-                Bool(visual && IsMine(*visual)))
+                Bool(visual && visual->isMine()))
             + fmt::format("Price [{0}], ", price.ToString()) + fmt::format("Discount [{0}], ", discount)
             + fmt::format("Discounted price [{0}], ", discountedPrice.ToString())
             + fmt::format("Cost [{0}], ", _cost.ToString())

@@ -30,7 +30,7 @@
 #include "playback/ModelManager.h"
 #include "playback/ModelPin.h"
 #include "playback/ScreenCameraRotator.h"
-#include "scene/SceneParts.h"
+#include "scene/SceneKit.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
 #include "toolkit/UiEvents.h"
@@ -45,15 +45,14 @@ using engine::Color;
 using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
-using SceneParts::Fill;
-using SceneParts::Place;
-using SceneParts::RectOf;
+using SceneKit::Fill;
+using SceneKit::Place;
+using SceneKit::RectOf;
 
 const Color Accent { 0.20f, 0.55f, 0.85f };
-const Color Plain { 0.22f, 0.24f, 0.30f, 0.85f };
 const Color Warm { 0.85f, 0.45f, 0.20f };
-// The screen picture's size in the window: the full width at 2:1.
-constexpr float ScreenHeightShare = 0.5f;
+// The screen picture's height in the canvas's units: the full width of the portrait layout (540) at 2:1.
+constexpr float ScreenHeight = 270.0f;
 
 std::shared_ptr<engine::Material> Colored(engine::Shader shader, const Color& color)
 {
@@ -71,33 +70,23 @@ engine::MeshRenderer& AddMesh(engine::SceneObject& object, std::shared_ptr<engin
     return renderer;
 }
 
-// A toggle styled like the buttons: plain while off, the accent while on.
+// A palette toggle of a fixed size.
 UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 size,
-    const std::string& toggleId)
+    const std::string& toggleId, const Look& look)
 {
-    engine::Image& image = engine::Factory::CreateImage(parent, name, size);
-    RectOf(image.sceneObject()).setSizeDelta(size);
-    image.setColor(Plain);
-    image.sceneObject().AddComponent<engine::CanvasGroup>();
-    auto& toggle = image.sceneObject().AddComponent<UiToggle>();
-    toggle.toggleId = toggleId;
-    UiToggle::GraphicColors colors;
-    colors.graphic = Ref<engine::Graphic>(image);
-    colors.offColor = colors.hoverOffColor = colors.downOffColor = Plain;
-    colors.onColor = colors.hoverOnColor = colors.downOnColor = Accent;
-    toggle.colors.push_back(colors);
-    SceneParts::Caption(image.transform(), "Caption", caption, size.y * 0.4f);
+    UiToggle& toggle = SceneKit::Toggle(parent, name, toggleId, caption, size.y * 0.4f, look);
+    RectOf(toggle.sceneObject()).setSizeDelta(size);
     return toggle;
 }
 
-engine::SceneObject& Panel(engine::Transform& root, const std::string& name)
+// A palette button of a fixed size at a point of its parent.
+UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 anchor,
+    Vec2 offset, Vec2 size, const std::string& buttonId, const Look& look,
+    SceneKit::ButtonStyle style = SceneKit::ButtonStyle::Secondary)
 {
-    engine::SceneObject& panel = engine::CreateUiObject(name, &root);
-    Fill(panel);
-    panel.AddComponent<engine::Canvas>();
-    panel.AddComponent<engine::CanvasGroup>();
-    panel.AddComponent<engine::Raycaster>();
-    return panel;
+    UiButton& button = SceneKit::Button(parent, name, buttonId, caption, size.y * 0.36f, look, style);
+    Place(button.sceneObject(), anchor, offset, size);
+    return button;
 }
 
 // A list of clip toggles with its opening toggle; returns the list's content transform.
@@ -108,11 +97,11 @@ struct AnimationList {
     Ref<UiToggle> opener;
 };
 
-AnimationList BuildAnimationList(engine::Transform& parent, const std::string& name, Vec2 openerOffset)
+AnimationList BuildAnimationList(engine::Transform& parent, const std::string& name, Vec2 openerOffset, const Look& look)
 {
     AnimationList list;
-    UiToggle& opener = Toggle(parent, name + "Toggle", "Анимации", Vec2 { 260.0f, 90.0f }, name + "_LIST");
-    Place(opener.sceneObject(), Vec2 { 0.0f, 1.0f }, openerOffset, Vec2 { 260.0f, 90.0f });
+    UiToggle& opener = Toggle(parent, name + "Toggle", "Анимации", Vec2 { 130.0f, 45.0f }, name + "_LIST", look);
+    Place(opener.sceneObject(), Vec2 { 0.0f, 1.0f }, openerOffset, Vec2 { 130.0f, 45.0f });
 
     engine::Image& scroll = engine::Factory::CreateImage(parent, name + "List", Vec2 { 300.0f, 400.0f });
     engine::RectTransform& rect = RectOf(scroll.sceneObject());
@@ -128,7 +117,7 @@ AnimationList BuildAnimationList(engine::Transform& parent, const std::string& n
     engine::SceneObject& content = engine::CreateUiObject("Content", &scroll.transform());
     Fill(content);
     auto& column = content.AddComponent<engine::ColumnLayout>();
-    column.setSpacing(10.0f);
+    column.setSpacing(6.0f);
     column.setControlWidth(true);
     column.setControlHeight(false);
     column.setExpandWidth(true);
@@ -149,26 +138,40 @@ AnimationList BuildAnimationList(engine::Transform& parent, const std::string& n
 
 } // namespace
 
-ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot)
+ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoot, const Look& look)
+{
+    return Build(scene, uiRoot, look, ContentScreens {});
+}
+
+ModelView::Parts ModelView::Build(
+    engine::Scene& scene, engine::Transform& uiRoot, const Look& look, const ContentScreens& player)
 {
     Parts parts;
 
-    // --- The 3D side: the content camera looks along +Z from the centre of the 360-degree sphere.
+    // --- The 3D side: the model camera looks along +Z from the origin at the rig in front of it.
     engine::SceneObject& screens = scene.CreateObject("ContentScreens");
     engine::SceneObject& cameraObject = scene.CreateObject("CameraScreens", &screens.transform());
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.setFovY(ScreenCameraRotator::DefaultFieldOfView);
     camera.setNear(0.05f);
+    // It sees the player's screens as well, so the environment on the sphere surrounds the model.
+    camera.setLayerMask(engine::AllLayers | player.screensLayers);
     camera.setBackgroundColor(Color { 0.13f, 0.14f, 0.18f });
     cameraObject.AddComponent<MainCamera>();
-    parts.cameraScreens = Ref<engine::Camera>(camera);
+    parts.modelCamera = Ref<engine::Camera>(camera);
 
-    engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
-    sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
-    auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
-        Colored(engine::Shader::Unlit, Color::White()));
-    sphereRenderer.setEnabled(false);
-    parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    if (player.camera && player.renderer360) {
+        parts.cameraScreens = player.camera;
+        parts.rendererScreen360 = player.renderer360;
+    } else {
+        parts.cameraScreens = Ref<engine::Camera>(camera);
+        engine::SceneObject& sphere = scene.CreateObject("Screen360", &screens.transform());
+        sphere.transform().setLocalScale(Vec3 { 20.0f, 20.0f, 20.0f });
+        auto& sphereRenderer = AddMesh(sphere, engine::Mesh::Sphere(64, engine::SphereFaces::InsideOut),
+            Colored(engine::Shader::Unlit, Color::White()));
+        sphereRenderer.setEnabled(false);
+        parts.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    }
 
     engine::SceneObject& root = scene.CreateObject("ModelRoot", &screens.transform());
     engine::SceneObject& rotY = scene.CreateObject("ModelRotY", &root.transform());
@@ -201,15 +204,16 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     engine::Image& tipBack = engine::Factory::CreateImage(tip.transform(), "Back", Vec2 { 260.0f, 70.0f });
     Fill(tipBack.sceneObject());
     tipBack.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
-    engine::Text& tipText = SceneParts::Caption(tipBack.transform(), "Name", "", 34.0f);
-    auto& look = tip.AddComponent<LookAtCamera>();
-    look.yOnly = false;
+    engine::Text& tipText = SceneKit::Label(tipBack.transform(), "Name", "", 34.0f, look);
+    Fill(tipText.sceneObject(), 8.0f);
+    auto& faceCamera = tip.AddComponent<LookAtCamera>();
+    faceCamera.yOnly = false;
     pinTemplate.AddComponent<CameraDistanceScaler>().scaleFactor = 0.8f;
     auto& pin = pinTemplate.AddComponent<ModelPin>();
     pin.colliderPoint = Ref<engine::Collider>(collider);
     pin.goTipUi = Ref<engine::SceneObject>(tip);
     pin.transUi = Ref<engine::Transform>(tip.transform());
-    pin.lookAtCamera = Ref<engine::Component>(look);
+    pin.lookAtCamera = Ref<engine::Component>(faceCamera);
     pin.inputName = Ref<engine::Text>(tipText);
     pinTemplate.setActive(false);
 
@@ -239,17 +243,15 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     ar.setActive(false);
 
     // --- The UI: the screen picture fills the top of the window at 2:1.
-    engine::SceneObject& screenPanel = Panel(uiRoot, "ContentScreen");
     // Shown by whoever presents content on it; the AR view hides it while open.
-    auto& contentScreen = screenPanel.AddComponent<UiCanvas>();
-    contentScreen.hideOnStart = true;
+    UiCanvas& contentScreen = SceneKit::Panel(uiRoot, "ContentScreen");
+    engine::SceneObject& screenPanel = contentScreen.sceneObject();
     engine::SceneObject& screenParent = engine::CreateUiObject("ScreenParent", &screenPanel.transform());
     engine::RectTransform& parentRect = RectOf(screenParent);
     parentRect.setAnchors(Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f });
     parentRect.setPivot(Vec2 { 0.5f, 1.0f });
     parentRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    const float screenWidth = engine::Ui::screenSize().x;
-    parentRect.setSizeDelta(Vec2 { 0.0f, std::min(screenWidth, engine::Ui::screenSize().y) * ScreenHeightShare });
+    parentRect.setSizeDelta(Vec2 { 0.0f, ScreenHeight });
 
     auto& picture = engine::CreateUiObject("Screen", &screenParent.transform()).AddComponent<engine::RawImage>();
     Fill(picture.sceneObject());
@@ -261,18 +263,18 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     // The model view's controls lie over the picture and move with it into full screen.
     engine::SceneObject& ui = engine::CreateUiObject("ModelUi", &picture.transform());
     Fill(ui);
-    UiButton& reset = SceneParts::Button(ui.transform(), "ResetView", "Сброс", Vec2 { 1.0f, 1.0f },
-        Vec2 { -110.0f, -60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "MODEL_RESET_VIEW");
-    UiButton& arStart = SceneParts::Button(ui.transform(), "ArStart", "AR", Vec2 { 1.0f, 0.0f },
-        Vec2 { -330.0f, 60.0f }, Vec2 { 190.0f, 90.0f }, Plain, "AR_START");
+    UiButton& reset = Button(ui.transform(), "ResetView", "Сброс", Vec2 { 1.0f, 1.0f },
+        Vec2 { -55.0f, -30.0f }, Vec2 { 95.0f, 45.0f }, "MODEL_RESET_VIEW", look);
+    UiButton& arStart = Button(ui.transform(), "ArStart", "AR", Vec2 { 1.0f, 0.0f },
+        Vec2 { -180.0f, 30.0f }, Vec2 { 95.0f, 45.0f }, "AR_START", look);
     (void)reset;
-    AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 150.0f, -60.0f });
+    AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 75.0f, -30.0f }, look);
     ui.setActive(false);
 
-    UiButton& enter = SceneParts::Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
-        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN");
-    UiButton& exit = SceneParts::Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
-        Vec2 { -130.0f, 60.0f }, Vec2 { 230.0f, 90.0f }, Plain, "FULLSCREEN_EXIT");
+    UiButton& enter = Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
+        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, "FULLSCREEN", look);
+    UiButton& exit = Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
+        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, "FULLSCREEN_EXIT", look);
     // One of the two shows at a time: enter in the window, exit in full screen.
     exit.sceneObject().setActive(false);
     const auto swap = [](UiButton& from, UiButton& to) {
@@ -288,9 +290,8 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     swap(exit, enter);
 
     // The AR panel over everything of the content screen.
-    engine::SceneObject& arPanel = Panel(uiRoot, "ArPanel");
-    auto& canvasAr = arPanel.AddComponent<UiCanvas>();
-    canvasAr.hideOnStart = true;
+    UiCanvas& canvasAr = SceneKit::Panel(uiRoot, "ArPanel");
+    engine::SceneObject& arPanel = canvasAr.sceneObject();
     // The AR camera's picture fills the panel behind its controls, as the device camera's feed would.
     const Vec2 screenSize = engine::Ui::screenSize();
     auto arPicture = engine::RenderTexture::Create(static_cast<int32_t>(screenSize.x), static_cast<int32_t>(screenSize.y));
@@ -299,24 +300,25 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     Fill(arImage.sceneObject());
     arImage.setTexture(arPicture);
     arImage.setHitTestable(false);
-    UiButton& arClose = SceneParts::Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
-        Vec2 { 150.0f, -80.0f }, Vec2 { 240.0f, 100.0f }, Plain, "AR_CLOSE");
-    UiButton& arPlace = SceneParts::Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Accent, "AR_PLACE");
-    UiButton& arReplace = SceneParts::Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
-        Vec2 { 0.0f, 160.0f }, Vec2 { 360.0f, 120.0f }, Plain, "AR_REPLACE");
-    engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 900.0f, 110.0f });
-    Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 160.0f }, Vec2 { 900.0f, 110.0f });
+    UiButton& arClose = Button(arPanel.transform(), "ArClose", "Закрыть", Vec2 { 0.0f, 1.0f },
+        Vec2 { 75.0f, -40.0f }, Vec2 { 120.0f, 50.0f }, "AR_CLOSE", look);
+    UiButton& arPlace = Button(arPanel.transform(), "ArPlace", "Поставить", Vec2 { 0.5f, 0.0f },
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, "AR_PLACE", look, SceneKit::ButtonStyle::Primary);
+    UiButton& arReplace = Button(arPanel.transform(), "ArReplace", "Переставить", Vec2 { 0.5f, 0.0f },
+        Vec2 { 0.0f, 80.0f }, Vec2 { 240.0f, 60.0f }, "AR_REPLACE", look);
+    engine::Image& tipPanel = engine::Factory::CreateImage(arPanel.transform(), "Tip", Vec2 { 450.0f, 55.0f });
+    Place(tipPanel.sceneObject(), Vec2 { 0.5f, 0.0f }, Vec2 { 0.0f, 80.0f }, Vec2 { 450.0f, 55.0f });
     tipPanel.setColor(Color { 0.10f, 0.11f, 0.14f, 0.85f });
     tipPanel.setHitTestable(false);
-    SceneParts::Caption(tipPanel.transform(), "Text", "Наведите камеру на пол", 40.0f);
+    engine::Text& tipLabel = SceneKit::Label(tipPanel.transform(), "Text", "Наведите камеру на пол", 20.0f, look);
+    Fill(tipLabel.sceneObject(), 8.0f);
     engine::SceneObject& arAnimations = engine::CreateUiObject("ArAnimations", &arPanel.transform());
     Fill(arAnimations);
-    AnimationList arList = BuildAnimationList(arAnimations.transform(), "AnimationsAr", Vec2 { 150.0f, -200.0f });
+    AnimationList arList = BuildAnimationList(arAnimations.transform(), "AnimationsAr", Vec2 { 75.0f, -100.0f }, look);
     (void)arClose;
 
     // The animation entry template: a toggle of the "MODEL_ANIMATION" id that joins its list's group.
-    UiToggle& entry = Toggle(screenPanel.transform(), "AnimationEntry", "", Vec2 { 300.0f, 80.0f }, "MODEL_ANIMATION");
+    UiToggle& entry = Toggle(screenPanel.transform(), "AnimationEntry", "-", Vec2 { 300.0f, 40.0f }, "MODEL_ANIMATION", look);
     entry.getGroupInParent = true;
     entry.sceneObject().setActive(false);
 
@@ -359,9 +361,9 @@ ModelView::Parts ModelView::Build(engine::Scene& scene, engine::Transform& uiRoo
     models.rotateSpeed = 20.0f;
 
     auto& rotator = logic.AddComponent<ScreenCameraRotator>();
-    rotator.cameraScreens = Ref<engine::Camera>(camera);
-    rotator.screenEvents = Ref<UiEvents>(screenEvents);
-    rotator.rendererScreen360 = Ref<engine::MeshRenderer>(sphereRenderer);
+    rotator.cameraScreens = parts.cameraScreens;
+    rotator.screenEvents = player.screenEvents ? player.screenEvents : Ref<UiEvents>(screenEvents);
+    rotator.rendererScreen360 = parts.rendererScreen360;
     rotator.modelManager = Ref<ModelManager>(models);
 
     auto& arManager = logic.AddComponent<ModelArManager>();

@@ -2,6 +2,8 @@
 
 #include "engine/core/Ref.h"
 
+#include <cstdint>
+
 namespace engine {
 class Camera;
 class MeshRenderer;
@@ -16,6 +18,8 @@ class ModelArManager;
 class ModelManager;
 class ScreenCameraRotator;
 class UiCanvas;
+class UiEvents;
+struct Look;
 
 // The content screen's 3D side, built in code: the content camera at the centre of the 360-degree
 // sphere, the model rig in front of it with its floor and shadow, the AR stand-in's objects, and in the
@@ -23,18 +27,34 @@ class UiCanvas;
 // panel. Main thread only, inside the main scene's builder.
 class ModelView {
 public:
+    // The content player's screens, when the scene has a player: its camera inside the 360-degree sphere
+    // (which the 360-degree view turns), the sphere's renderer and the pointer events of its picture.
+    struct ContentScreens {
+        engine::Ref<engine::Camera> camera;
+        engine::Ref<engine::MeshRenderer> renderer360;
+        engine::Ref<UiEvents> screenEvents;
+        // The layers of the player's screens, which the model camera draws too.
+        uint32_t screensLayers { 0 };
+    };
+
     struct Parts {
         // The panel of the screen picture and the model view's controls; hidden until content shows.
         engine::Ref<UiCanvas> contentScreen;
+        // The camera the 360-degree view turns and its sphere: the player's, or the view's own without one.
         engine::Ref<engine::Camera> cameraScreens;
         engine::Ref<engine::MeshRenderer> rendererScreen360;
+        // The camera that draws the model into the screen picture.
+        engine::Ref<engine::Camera> modelCamera;
         engine::Ref<ModelManager> modelManager;
         engine::Ref<ModelArManager> arManager;
         engine::Ref<ScreenCameraRotator> rotator;
         engine::Ref<FullscreenHandler> fullscreen;
     };
 
-    static Parts Build(engine::Scene& scene, engine::Transform& uiRoot);
+    // Without the player's screens the view makes its own camera and sphere (tests, tools).
+    static Parts Build(
+        engine::Scene& scene, engine::Transform& uiRoot, const Look& look, const ContentScreens& player);
+    static Parts Build(engine::Scene& scene, engine::Transform& uiRoot, const Look& look);
 };
 
 } // namespace podium

@@ -9,6 +9,7 @@
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadDispatcher.h"
 #include "toolkit/UiAnimationsFactor.h"
 #include "toolkit/UiButtons.h"
 
@@ -306,12 +307,17 @@ void UiCanvas::OnCoverNotice(UiCanvas& other, bool shown)
 
 void UiCanvas::FinishAtEndOfFrame(bool shown, std::function<void()> onComplete)
 {
-    // A routine needs a host active in hierarchy; a panel under an inactive parent finishes at once.
-    if (!sceneObject().activeInHierarchy()) {
+    // A routine runs only on a host active in hierarchy: a panel under an inactive parent lends its
+    // end-of-frame step to the dispatcher's persistent host, so it ends like every other panel.
+    engine::Component* host = this;
+    if (!sceneObject().activeInHierarchy())
+        host = ThreadDispatcher::hostComponent().get();
+    if (!host) {
+        // Only a bare engine without the dispatcher gets here.
         Finish(shown, onComplete);
         return;
     }
-    StartRoutine(EndOfFrameRoutine(engine::Ref<UiCanvas>(*this), shown, std::move(onComplete)));
+    host->StartRoutine(EndOfFrameRoutine(engine::Ref<UiCanvas>(*this), shown, std::move(onComplete)));
 }
 
 void UiCanvas::Finish(bool shown, const std::function<void()>& onComplete)

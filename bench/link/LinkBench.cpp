@@ -63,10 +63,32 @@ struct LinkPair {
             ++echoes;
             changed.notify_all();
         };
+        // The two ends finish connecting on their own threads, in either order: each wakes the wait.
+        client->OnConnected = [this](const std::shared_ptr<MessageClient>&) {
+            const std::lock_guard guard(lock);
+            clientConnected = true;
+            changed.notify_all();
+        };
+        client->OnConnectFailed = [this](const std::shared_ptr<MessageClient>&, const std::string& error) {
+            const std::lock_guard guard(lock);
+            connectError = error.empty() ? "connect failed" : error;
+            changed.notify_all();
+        };
         server.Start(0);
         client->Connect("127.0.0.1", server.port());
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
         std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return peer && client->IsConnected(); });
+        const bool ready = changed.wait_until(
+            guard, deadline, [&] { return (peer && clientConnected) || !connectError.empty(); });
+        if (!ready || !connectError.empty())
+            throw std::runtime_error("the link did not connect: " + (ready ? connectError : "timed out"));
+        guard.unlock();
+        // The client marks itself connected on its thread just after its callback.
+        while (!client->IsConnected()) {
+            if (Clock::now() > deadline)
+                throw std::runtime_error("the link did not connect: timed out");
+            std::this_thread::yield();
+        }
     }
     ~LinkPair()
     {
@@ -81,6 +103,8 @@ struct LinkPair {
     std::mutex lock;
     std::condition_variable changed;
     std::shared_ptr<ClientHandler> peer;
+    bool clientConnected { false };
+    std::string connectError;
     std::atomic<bool> echo { false };
     std::atomic<int64_t> received { 0 };
     std::atomic<int64_t> target { INT64_MAX };

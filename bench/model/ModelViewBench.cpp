@@ -18,6 +18,7 @@
 #include "foundation/Events.h"
 #include "playback/ModelManager.h"
 #include "scene/ModelView.h"
+#include "scene/SceneKit.h"
 #include "support/TempDir.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButtons.h"
@@ -47,7 +48,7 @@ struct Bench {
             system.AddComponent<engine::PointerRouter>();
             system.AddComponent<PointerDataInputModule>();
             scene.CreateObject("DelayedCall").AddComponent<DelayedCall>();
-            parts = ModelView::Build(scene, canvas.transform());
+            parts = ModelView::Build(scene, canvas.transform(), Look {});
         });
         app.StepFrame();
         engine::AssimpImporter::Install();

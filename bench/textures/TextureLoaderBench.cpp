@@ -1,5 +1,6 @@
 // Decode (and scale down) a 4096 × 4096 JPEG through the native texture library, the way the app loads
-// full-size content images. run.sh times djpeg on the same file beside it.
+// full-size content images, beside libjpeg itself decoding the same bytes in this process to the same
+// pixels (RGBA, rows bottom first). run.sh also times djpeg on the same file.
 
 #include "TestImages.h"
 #include "native-texture-loader/ImageDecoder.h"
@@ -9,13 +10,17 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 namespace {
 
@@ -104,6 +109,33 @@ void DecodeOnly(benchmark::State& state)
     }
 }
 BENCHMARK(DecodeOnly)->Arg(4096)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The anchor: plain libjpeg from memory to RGBA, each row written bottom first, as DecodeOnly delivers.
+void LibjpegRgba(benchmark::State& state)
+{
+    const auto& jpeg = TheJpeg();
+    for (auto _ : state) {
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress(&info);
+        const size_t stride = static_cast<size_t>(info.output_width) * 4;
+        // A new buffer for every image, left uninitialised, as the decoder's own.
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * info.output_height]);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = pixels.get() + (info.output_height - 1 - info.output_scanline) * stride;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+BENCHMARK(LibjpegRgba)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

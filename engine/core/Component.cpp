@@ -59,6 +59,18 @@ void Component::setEnabled(bool enabled)
         detail::Lifecycle::Touch(*this);
 }
 
+void Component::OnUpdate()
+{
+    _noUpdate = true;
+    detail::Lifecycle::CreatedChanged();
+}
+
+void Component::OnLateUpdate()
+{
+    _noLateUpdate = true;
+    detail::Lifecycle::CreatedChanged();
+}
+
 bool Component::IsActiveAndEnabled() const
 {
     return _created && _enabled && IsAlive() && _object && _object->activeInHierarchy();

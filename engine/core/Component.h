@@ -79,8 +79,10 @@ protected:
     virtual void OnActivate() { }
     virtual void OnDeactivate() { }
     virtual void OnStart() { }
-    virtual void OnUpdate() { }
-    virtual void OnLateUpdate() { }
+    // Per frame. A component whose class does not override one of these is left out of that pass once
+    // the base version has run: an override must not call the base version.
+    virtual void OnUpdate();
+    virtual void OnLateUpdate();
     virtual void OnDestroy() { }
     virtual void OnAppPause(bool paused) { (void)paused; }
     // For UI: the object's rect changed size; the object (or an ancestor) is about to move, or moved,
@@ -101,6 +103,12 @@ private:
     bool _destroying { false };
     bool _destroyPending { false };
     bool _inBatch { false };
+    // A copy of the object's active-in-hierarchy, kept with it, so the frame's passes read one
+    // component and not its object too.
+    bool _objectActive { true };
+    // The base OnUpdate / OnLateUpdate ran: the class has none of its own.
+    bool _noUpdate { false };
+    bool _noLateUpdate { false };
     int32_t _order { 0 }; // ExecutionOrder(), read once when the component is created
 };
 

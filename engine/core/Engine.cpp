@@ -68,6 +68,7 @@ Engine::~Engine()
         detail::Lifecycle::StopRoutine(state);
     world.timers.clear();
     world.hooks.clear();
+    ++world.hooksGeneration;
     world.pauseHooks.clear();
     // From here a thread that posts finds no engine. The queued items are destroyed outside the lock:
     // what they captured may post again on its way out.

@@ -15,16 +15,32 @@ namespace {
 using detail::Lifecycle;
 using detail::World;
 
-void RunHooks(World& world, Phase phase)
+// The phase's hooks by (order, registration), rebuilt only after the hooks changed.
+std::shared_ptr<std::vector<std::shared_ptr<detail::HookEntry>>> PhaseHooks(World& world, Phase phase)
 {
-    std::vector<std::shared_ptr<detail::HookEntry>> hooks;
+    const auto index = static_cast<size_t>(phase);
+    auto& cached = world.phaseHooks[index];
+    if (cached && world.phaseHooksGeneration[index] == world.hooksGeneration)
+        return cached;
+    if (!cached || cached.use_count() > 1)
+        cached = std::make_shared<std::vector<std::shared_ptr<detail::HookEntry>>>();
+    cached->clear();
     for (const auto& entry : world.hooks) {
         if (entry->phase == phase && !entry->removed)
-            hooks.push_back(entry);
+            cached->push_back(entry);
     }
     std::stable_sort(
-        hooks.begin(), hooks.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
-    for (const auto& entry : hooks) {
+        cached->begin(), cached->end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    world.phaseHooksGeneration[index] = world.hooksGeneration;
+    return cached;
+}
+
+void RunHooks(World& world, Phase phase)
+{
+    const auto hooks = PhaseHooks(world, phase);
+    if (hooks->empty())
+        return;
+    for (const auto& entry : *hooks) {
         if (!entry->removed)
             detail::Guard([phase] { return std::string("phase hook of ") + Name(phase); }, entry->hook);
     }
@@ -37,14 +53,21 @@ void NotifyPause(World& world, bool paused)
         if (!entry->removed)
             detail::Guard([] { return "pause hook"; }, [&entry, paused] { entry->hook(paused); });
     }
-    for (auto& entry : Lifecycle::CreatedSnapshot()) {
-        if (entry.live() && entry.target->sceneObject().activeInHierarchy())
-            Lifecycle::AppPause(*entry.target, paused);
+    const auto snapshot = Lifecycle::CreatedSnapshot();
+    for (Component* component : snapshot->all) {
+        if (component->IsAlive() && component->sceneObject().activeInHierarchy())
+            Lifecycle::AppPause(*component, paused);
     }
 }
 
 void DeliverInbox(World& world)
 {
+    {
+        // Most frames bring nothing: no queue of their own to make.
+        const std::lock_guard guard(detail::InboxLock());
+        if (world.inbox.empty())
+            return;
+    }
     std::deque<std::pair<Ref<Object>, std::function<void()>>> items;
     {
         const std::lock_guard guard(detail::InboxLock());
@@ -77,29 +100,45 @@ void BeginPhase(World& world, float dt)
     DeliverInbox(world);
 }
 
+// Calls step(component) for every component of the pass that runs frames. Components live wherever
+// the heap put them: asking for one a few places ahead keeps a large scene's pass from waiting on
+// memory at every component.
+template <typename Step> void ForEachRunning(const std::vector<Component*>& components, Step&& step)
+{
+    constexpr size_t Ahead = 16;
+    const size_t count = components.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (index + Ahead < count) {
+            const char* ahead = reinterpret_cast<const char*>(components[index + Ahead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        Component& component = *components[index];
+        if (Lifecycle::IsStarted(component) && Lifecycle::IsActiveAndEnabled(component))
+            step(component);
+    }
+}
+
 void UpdatesPhase(World& world)
 {
     world.phase = Phase::Updates;
     RunHooks(world, Phase::Updates);
     const auto snapshot = Lifecycle::CreatedSnapshot();
-    for (auto& entry : snapshot) {
-        if (entry.live() && !Lifecycle::IsStarted(*entry.target) && entry.target->IsActiveAndEnabled())
-            Lifecycle::Start(*entry.target);
+    if (world.unstartedCount > 0) {
+        for (Component* component : snapshot->all) {
+            if (!Lifecycle::IsStarted(*component) && Lifecycle::IsActiveAndEnabled(*component))
+                Lifecycle::Start(*component);
+        }
     }
-    for (auto& entry : snapshot) {
-        if (entry.live() && Lifecycle::IsStarted(*entry.target) && entry.target->IsActiveAndEnabled())
-            Lifecycle::Update(*entry.target);
-    }
+    ForEachRunning(snapshot->updating, [](Component& component) { Lifecycle::Update(component); });
 }
 
 void LatePhase(World& world)
 {
     world.phase = Phase::Late;
     RunHooks(world, Phase::Late);
-    for (auto& entry : Lifecycle::CreatedSnapshot()) {
-        if (entry.live() && Lifecycle::IsStarted(*entry.target) && entry.target->IsActiveAndEnabled())
-            Lifecycle::LateUpdate(*entry.target);
-    }
+    const auto snapshot = Lifecycle::CreatedSnapshot();
+    ForEachRunning(snapshot->lateUpdating, [](Component& component) { Lifecycle::LateUpdate(component); });
     Lifecycle::FlushDestroys();
 }
 
@@ -184,6 +223,7 @@ HookId FrameLoop::AddPhaseHook(Phase phase, std::function<void()> hook, int32_t 
     entry->order = order;
     entry->hook = std::move(hook);
     world.hooks.push_back(entry);
+    ++world.hooksGeneration;
     return entry->id;
 }
 
@@ -197,6 +237,7 @@ void FrameLoop::RemovePhaseHook(HookId id)
             entry->removed = true;
     }
     std::erase_if(world->hooks, [](const auto& entry) { return entry->removed; });
+    ++world->hooksGeneration;
 }
 
 HookId FrameLoop::AddPauseHook(std::function<void(bool paused)> hook)

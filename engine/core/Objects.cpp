@@ -52,6 +52,7 @@ std::unique_ptr<SceneObject> Lifecycle::CopyTree(
     remap.Add(source, *copy);
     remap.Add(*source._transform, *copy->_transform);
     copy->_activeSelf = source._activeSelf;
+    copy->_activeInHierarchy = source._activeSelf; // a root until it is attached
     copy->_layer = source._layer;
     for (const auto& component : source._components) {
         if (!component->IsAlive())
@@ -62,7 +63,7 @@ std::unique_ptr<SceneObject> Lifecycle::CopyTree(
                 + " cannot be copied and is left out");
             continue;
         }
-        clone->_object = copy.get();
+        SetObject(*clone, copy.get());
         remap.Add(*component, *clone);
         copiedComponents.push_back({ clone.get(), clone->Liveness() });
         copy->_components.push_back(std::move(clone));
@@ -72,6 +73,7 @@ std::unique_ptr<SceneObject> Lifecycle::CopyTree(
             continue;
         auto childCopy = CopyTree(*child, remap, copiedComponents);
         childCopy->_parent = copy.get();
+        RefreshActivity(*childCopy);
         copy->_children.push_back(std::move(childCopy));
     }
     return copy;

@@ -15,13 +15,40 @@ constexpr double TimeTolerance = 1e-9;
 
 void Remove(World& world, const std::shared_ptr<RoutineState>& state)
 {
+    // A pass walks the list by index: it is swept once that pass is over.
+    if (world.routinePassDepth > 0) {
+        world.routinesToSweep = true;
+        return;
+    }
     std::erase(world.routines, state);
 }
 
+// Runs visit(state) for the routines present when the pass began; routines started meanwhile wait for
+// the next pass, as those that finished meanwhile leave the list afterwards.
+template <typename Visit> void ForEachRoutine(World& world, Visit&& visit)
+{
+    ++world.routinePassDepth;
+    const size_t count = world.routines.size();
+    constexpr size_t Ahead = 8;
+    for (size_t index = 0; index < count; ++index) {
+        if (index + Ahead < count)
+            __builtin_prefetch(world.routines[index + Ahead].get());
+        // A copy: a routine started by this one may grow the list under the reference.
+        const std::shared_ptr<RoutineState> state = world.routines[index];
+        if (!state->finished)
+            visit(state);
+    }
+    if (--world.routinePassDepth == 0 && world.routinesToSweep) {
+        world.routinesToSweep = false;
+        std::erase_if(world.routines, [](const auto& state) { return state->finished; });
+    }
+}
+
+// A host's destruction finishes its routines (StopRoutinesOf) before its storage goes, so an unfinished
+// routine's host can be asked directly.
 bool HostCanRun(const RoutineState& state)
 {
-    return !state.hostAlive.expired() && !Lifecycle::IsDestroying(*state.host)
-        && state.host->sceneObject().activeInHierarchy();
+    return !Lifecycle::IsDestroying(*state.host) && Lifecycle::IsObjectActive(*state.host);
 }
 
 } // namespace
@@ -50,6 +77,7 @@ void Suspend(RoutineState* state, std::coroutine_handle<> waiting, WaitRequest r
     case WaitKind::EndOfFrame:
         state->frame
             = (world.phase && *world.phase < Phase::EndOfFrame) ? world.frameCount : world.frameCount + 1;
+        world.endOfFrameWaits = true;
         break;
     case WaitKind::Predicate:
         state->frame = world.frameCount + 1;
@@ -122,16 +150,15 @@ void Lifecycle::CancelTimersOf(const Component& host)
 void Lifecycle::RunRoutinesPhase()
 {
     auto& world = TheWorld();
-    const auto snapshot = world.routines;
-    for (const auto& state : snapshot) {
-        if (state->finished || !state->waiting || state->kind == WaitKind::EndOfFrame)
-            continue;
+    ForEachRoutine(world, [&world](const std::shared_ptr<RoutineState>& state) {
+        if (!state->waiting || state->kind == WaitKind::EndOfFrame)
+            return;
         if (!HostCanRun(*state)) {
             StopRoutine(state);
-            continue;
+            return;
         }
         if (world.frameCount < state->frame)
-            continue;
+            return;
         bool due = false;
         switch (state->kind) {
         case WaitKind::Frames:
@@ -149,7 +176,7 @@ void Lifecycle::RunRoutinesPhase()
                 [&state, &due] { due = state->predicate(); });
             if (!ok) {
                 StopRoutine(state);
-                continue;
+                return;
             }
             break;
         }
@@ -158,35 +185,44 @@ void Lifecycle::RunRoutinesPhase()
         }
         if (due)
             StepRoutine(state);
-    }
+    });
 }
 
 void Lifecycle::RunEndOfFramePhase()
 {
     auto& world = TheWorld();
-    const auto snapshot = world.routines;
-    for (const auto& state : snapshot) {
-        if (state->finished || !state->waiting || state->kind != WaitKind::EndOfFrame)
-            continue;
+    if (!world.endOfFrameWaits)
+        return;
+    // Set again by every routine that waits anew, and kept for those whose frame is still ahead.
+    world.endOfFrameWaits = false;
+    ForEachRoutine(world, [&world](const std::shared_ptr<RoutineState>& state) {
+        if (!state->waiting || state->kind != WaitKind::EndOfFrame)
+            return;
         if (!HostCanRun(*state)) {
             StopRoutine(state);
-            continue;
+            return;
         }
         if (world.frameCount >= state->frame)
             StepRoutine(state);
-    }
+        else
+            world.endOfFrameWaits = true;
+    });
 }
 
 void Lifecycle::RunTimers()
 {
     auto& world = TheWorld();
-    std::vector<std::shared_ptr<TimerState>> due;
+    // The list's storage is kept between frames; a timer's action cannot reach this function again.
+    std::vector<std::shared_ptr<TimerState>> due = std::move(world.dueTimers);
+    due.clear();
     for (const auto& timer : world.timers) {
-        if (!timer->cancelled && !timer->hostAlive.expired() && world.frameCount >= timer->firstFrame
-            && world.gameTime + TimeTolerance >= timer->due)
+        // The timer's own fields first: most timers are not due in a given frame.
+        if (!timer->cancelled && world.frameCount >= timer->firstFrame
+            && world.gameTime + TimeTolerance >= timer->due && !timer->hostAlive.expired())
             due.push_back(timer);
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    // Sequences are unique, so this order is total: no stable sort (and its buffer) needed.
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
     });
     for (const auto& timer : due) {
@@ -200,11 +236,15 @@ void Lifecycle::RunTimers()
             timer->cancelled = true;
             std::erase(world.timers, timer);
         }
-        const auto action = timer->action;
-        Guard([&timer] { return "timer \"" + timer->name + "\" of " + timer->host->TypeName(); }, action);
+        // `due` keeps the timer, and with it the action, alive while the action runs, even if it
+        // cancels its own timer.
+        Guard([&timer] { return "timer \"" + timer->name + "\" of " + timer->host->TypeName(); },
+            timer->action);
     }
-    std::erase_if(
-        world.timers, [](const auto& timer) { return timer->cancelled || timer->hostAlive.expired(); });
+    // A host's destruction cancels its timers (CancelTimersOf), so the flag tells which are gone.
+    std::erase_if(world.timers, [](const auto& timer) { return timer->cancelled; });
+    due.clear();
+    world.dueTimers = std::move(due);
 }
 
 } // namespace engine::detail

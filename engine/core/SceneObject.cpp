@@ -31,15 +31,6 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     detail::Lifecycle::Touch(added);
 }
 
-bool SceneObject::activeInHierarchy() const
-{
-    for (const SceneObject* object = this; object; object = object->_parent) {
-        if (!object->_activeSelf)
-            return false;
-    }
-    return true;
-}
-
 void SceneObject::setActive(bool active)
 {
     if (!CheckMainThread("SceneObject::setActive"))
@@ -48,10 +39,12 @@ void SceneObject::setActive(bool active)
         return;
     if (!IsAlive() || _destroying) {
         _activeSelf = active;
+        detail::Lifecycle::RefreshActivity(*this);
         return;
     }
     const bool wasActive = activeInHierarchy();
     _activeSelf = active;
+    detail::Lifecycle::RefreshActivity(*this);
     detail::Lifecycle::ActivityChanged(*this, wasActive);
     if (IsAlive())
         detail::Lifecycle::NotifyChildrenChanged(_parent);

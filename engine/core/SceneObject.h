@@ -52,7 +52,7 @@ public:
     template <typename T> std::vector<T*> FindAllInParents(Inactive inactive = Inactive::Skip) const;
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     // Sends OnDeactivate (subtree pre-order, components in add order) or OnCreate the first time and
     // OnActivate at once, unless a CreationBatch is open.
     void setActive(bool active);
@@ -92,6 +92,9 @@ private:
     Scene* _scene { nullptr }; // set on roots only
     int32_t _layer { 0 };
     bool _activeSelf { true };
+    // This object and every ancestor are active: kept by the tree's changes (setActive, attaching and
+    // detaching), as the frame's passes ask for it once per component.
+    bool _activeInHierarchy { true };
     bool _destroying { false };
     bool _destroyPending { false };
 };

@@ -37,19 +37,39 @@ World& TheWorld()
 
 // --- Passes
 
-std::vector<Tracked<Component>> Lifecycle::CreatedSnapshot()
+Lifecycle::Snapshot Lifecycle::CreatedSnapshot()
 {
     auto& world = TheWorld();
-    std::vector<Tracked<Component>> snapshot;
-    snapshot.reserve(world.created.size());
-    for (const auto& [key, component] : world.created)
-        snapshot.push_back({ component, component->Liveness() });
-    return snapshot;
+    if (world.createdSnapshot && world.createdSnapshotGeneration == world.createdGeneration)
+        return world.createdSnapshot;
+    // Refill in place when no pass holds the old list any more; its storage is reused.
+    if (!world.createdSnapshot || world.createdSnapshot.use_count() > 1)
+        world.createdSnapshot = std::make_shared<World::CreatedLists>();
+    auto& lists = *world.createdSnapshot;
+    lists.all.clear();
+    lists.updating.clear();
+    lists.lateUpdating.clear();
+    lists.all.reserve(world.created.size());
+    for (const auto& [key, component] : world.created) {
+        lists.all.push_back(component);
+        if (!component->_noUpdate)
+            lists.updating.push_back(component);
+        if (!component->_noLateUpdate)
+            lists.lateUpdating.push_back(component);
+    }
+    world.createdSnapshotGeneration = world.createdGeneration;
+    return world.createdSnapshot;
+}
+
+void Lifecycle::CreatedChanged()
+{
+    ++TheWorld().createdGeneration;
 }
 
 void Lifecycle::Start(Component& component)
 {
     component._started = true; // A throwing OnStart is not retried.
+    --TheWorld().unstartedCount;
     CallGuarded(component, "OnStart", [&component] { component.OnStart(); });
 }
 
@@ -96,6 +116,8 @@ void Lifecycle::Reconcile(Component& component)
         component._created = true; // A throwing OnCreate still counts as created.
         component._order = component.ExecutionOrder();
         TheWorld().created[{ component._order, component.instanceId() }] = &component;
+        ++TheWorld().unstartedCount;
+        CreatedChanged();
         CallGuarded(component, "OnCreate", [&component] { component.OnCreate(); });
         if (!component.IsAlive() || component._destroying)
             return;
@@ -148,6 +170,18 @@ void Lifecycle::FlushBatch()
     }
 }
 
+void Lifecycle::RefreshActivity(SceneObject& object)
+{
+    const bool active = object._activeSelf && (!object._parent || object._parent->_activeInHierarchy);
+    if (active == object._activeInHierarchy)
+        return;
+    object._activeInHierarchy = active;
+    for (auto& component : object._components)
+        component->_objectActive = active;
+    for (auto& child : object._children)
+        RefreshActivity(*child);
+}
+
 void Lifecycle::ActivityChanged(SceneObject& root, bool wasActive)
 {
     const bool nowActive = root.activeInHierarchy();
@@ -174,6 +208,14 @@ void Lifecycle::ActivityChanged(SceneObject& root, bool wasActive)
 // --- Destruction
 
 namespace {
+
+// A created component has left `created`.
+void Forget(World& world, const Component& component)
+{
+    if (!Lifecycle::IsStarted(component))
+        --world.unstartedCount;
+    Lifecycle::CreatedChanged();
+}
 
 void CollectSubtree(SceneObject& root, std::vector<Tracked<SceneObject>>& objects)
 {
@@ -223,8 +265,10 @@ void Lifecycle::DestroyObjectNow(SceneObject& object)
             component->_destroying = true;
             StopRoutinesOf(*component);
             CancelTimersOf(*component);
-            if (component->_created)
+            if (component->_created) {
                 world.created.erase({ component->_order, component->instanceId() });
+                Forget(world, *component);
+            }
             component->_liveness.reset();
         }
         node._transform->_liveness.reset();
@@ -251,8 +295,10 @@ void Lifecycle::DestroyComponentNow(Component& component)
     auto& world = TheWorld();
     StopRoutinesOf(component);
     CancelTimersOf(component);
-    if (component._created)
+    if (component._created) {
         world.created.erase({ component._order, component.instanceId() });
+        Forget(world, component);
+    }
     component._liveness.reset();
     auto& list = component._object->_components;
     auto found = std::find_if(
@@ -315,6 +361,7 @@ std::unique_ptr<SceneObject> Lifecycle::Detach(SceneObject& object)
     siblings.erase(found);
     object._parent = nullptr;
     object._scene = nullptr;
+    RefreshActivity(object);
     return owned;
 }
 
@@ -329,6 +376,7 @@ void Lifecycle::AttachUnder(
         siblings.push_back(std::move(object));
     else
         siblings.insert(siblings.begin() + index, std::move(object));
+    RefreshActivity(node);
 }
 
 void Lifecycle::NotifyChildrenChanged(SceneObject* parent)

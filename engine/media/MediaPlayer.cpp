@@ -239,9 +239,9 @@ void MediaPlayer::SetStereoPackingHint(StereoPacking hint)
     OnStereoHintSet(hint);
 }
 
-void MediaPlayer::SetupMaterial(Material& material) const
+void MediaPlayer::SetupMaterial(Material& material, StereoPacking packing)
 {
-    switch (stereoPacking()) {
+    switch (packing) {
     case StereoPacking::TopBottom:
         material.setUvScale({ 1.0f, 0.5f });
         material.setUvOffset({ 0.0f, 0.5f });

@@ -111,7 +111,9 @@ public:
     // The media's own packing when it declares one, else the hint.
     virtual StereoPacking stereoPacking() const { return _stereoHint; }
     // Sets the material's UV scale and offset so it shows the left eye of the current packing.
-    void SetupMaterial(Material& material) const;
+    void SetupMaterial(Material& material) const { SetupMaterial(material, stereoPacking()); }
+    // The same for a given packing (a still picture laid out like a stereo video).
+    static void SetupMaterial(Material& material, StereoPacking packing);
 
     // The picture, updated in place (the same texture for the player's whole life); 0 x 0 until the
     // first frame.

@@ -52,7 +52,69 @@ char32_t DecodeOne(std::string_view text, size_t& index)
     return value;
 }
 
+// The length of the well-formed sequence at `index`, or 0; `matched` is how many of its bytes are a
+// valid beginning of some sequence (at least 1), which is what one replacement character stands for.
+size_t WellFormedLength(std::string_view text, size_t index, size_t& matched)
+{
+    const auto lead = static_cast<unsigned char>(text[index]);
+    matched = 1;
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (size_t offset = 1; offset < length; ++offset) {
+        if (index + offset >= text.size())
+            return 0;
+        const auto byte = static_cast<unsigned char>(text[index + offset]);
+        if (byte < low || byte > high)
+            return 0;
+        low = 0x80, high = 0xBF;
+        ++matched;
+    }
+    return length;
+}
+
 } // namespace
+
+std::string ToValidUtf8(std::string text)
+{
+    size_t index = 0;
+    size_t matched = 0;
+    while (index < text.size()) {
+        const size_t length = WellFormedLength(text, index, matched);
+        if (length == 0)
+            break;
+        index += length;
+    }
+    if (index == text.size())
+        return text;
+    std::string result(text, 0, index);
+    result.reserve(text.size() + 16);
+    while (index < text.size()) {
+        const size_t length = WellFormedLength(text, index, matched);
+        if (length == 0) {
+            AppendUtf8(result, Replacement);
+            index += matched;
+            continue;
+        }
+        result.append(text, index, length);
+        index += length;
+    }
+    return result;
+}
 
 std::u32string DecodeUtf8(std::string_view text)
 {

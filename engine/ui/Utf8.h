@@ -13,4 +13,9 @@ std::string EncodeUtf8(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t codePoint);
 size_t CountCodePoints(std::string_view text);
 
+// `text` as well-formed UTF-8, the way a standard decoder reads bytes from outside: each maximal
+// ill-formed subsequence becomes one U+FFFD, so "\xE2\x82A" reads as U+FFFD then "A". Text that is
+// already well formed comes back unchanged without a copy.
+std::string ToValidUtf8(std::string text);
+
 } // namespace engine

@@ -112,6 +112,13 @@ TEST_F(BillingTest, PricesAndDiscountsGiveExactCosts)
             R"({"user":{"value":33,"expired":"2099-01-01T00:00:00+03:00"},"playlists":[]})", 33, "134" },
         { "unreadable expiry counts as none", R"({"user":{"value":40,"expired":"soon"},"playlists":[]})", 0,
             "200" },
+        // Dates beyond the nanosecond clock's years 1677 to 2262 still compare as dates.
+        { "expiry at the end of year 9999",
+            R"({"user":{"value":30,"expired":"9999-12-31 23:59:59"},"playlists":[]})", 30, "140" },
+        { "expiry in 1677", R"({"user":{"value":30,"expired":"1677-01-01 00:00:00"},"playlists":[]})", 0,
+            "200" },
+        { "expiry in year 1", R"({"user":{"value":30,"expired":"0001-01-01T00:00:00Z"},"playlists":[]})", 0,
+            "200" },
         { "another playlist's discount",
             R"({"user":{"value":0},"playlists":[{"id":6,"discount":{"value":50}}]})", 0, "200" },
     };
@@ -226,6 +233,46 @@ TEST_F(BillingTest, LoadFromServerReplacesBillingAndAFailureEmptiesIt)
     Billing::LoadFromServer();
     ASSERT_TRUE(Pump([&loaded] { return loaded == 3; }));
     EXPECT_TRUE(Billing::balance().IsZero());
+}
+
+TEST_F(BillingTest, RefusesDataWhoseNumbersDoNotFitAndKeepsTheOldBilling)
+{
+    struct Case {
+        const char* name;
+        const char* json;
+    };
+    const Case cases[] = {
+        { "balance past 32-bit roubles", R"({"balance":2147483648})" },
+        { "negative balance past 32-bit roubles", R"({"balance":-2147483648.5})" },
+        { "balance with an exponent", R"({"balance":1e10})" },
+        { "balance finer than the places kept", R"({"balance":0.000000001})" },
+        { "price past 32-bit roubles", R"({"prices":[{"type":1,"category":2,"price":1e39}]})" },
+        { "type past 32 bits", R"({"prices":[{"type":4294967297,"category":2,"price":1}]})" },
+        { "fractional category", R"({"prices":[{"type":1,"category":2.5,"price":1}]})" },
+        { "discount with a fraction", R"({"discounts":{"user":{"value":12.9}}})" },
+        { "discount past 32 bits", R"({"discounts":{"user":{"value":4294967301}}})" },
+        { "discount with an exponent", R"({"discounts":{"user":{"value":1e10}}})" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Prices("100", R"({"user":{"value":0},"playlists":[]})");
+        EXPECT_ANY_THROW(Billing::Deserialize(test.json));
+        EXPECT_EQ(Billing::balance().ToString(), "100");
+        EXPECT_EQ(Billing::prices().size(), 2u);
+    }
+    // The largest accepted amounts still make texts.
+    Billing::Deserialize(R"({"balance":-2147483647.99999999})");
+    EXPECT_EQ(Billing::balanceString(), "-2147483647,99 ₽");
+}
+
+TEST_F(BillingTest, AmountsKeepTheirPlacesInJson)
+{
+    SignIn(12);
+    Billing::Deserialize(
+        R"({"balance":100.00,"prices":[{"type":1,"category":2,"price":25.00}],"discounts":{"user":{"value":0},"playlists":[]}})");
+    EXPECT_EQ(Billing::Serialize(),
+        R"({"balance":100.00,"prices":[{"type":1,"category":2,"price":25.00}],"discounts":{"user":{"value":0},"playlists":[]}})");
+    EXPECT_EQ(Billing::GetContentCost(Entry(20)).ToString(), "25.00");
 }
 
 TEST_F(BillingTest, StoredCopyRoundTripsExactly)

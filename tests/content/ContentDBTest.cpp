@@ -268,5 +268,22 @@ TEST_F(ContentDBTest, LookupsAndFileChecks)
     EXPECT_EQ(ReadText(Cache::contentCachePath()), ContentDB::Serialize());
 }
 
+TEST_F(ContentDBTest, FileAndPlayerFormsWriteEveryKeyOfAnItemEvenAnEmptyInfo)
+{
+    ASSERT_TRUE(ContentDB::LoadJson(
+        R"([{"id":1,"type":"Image","timestamp":"t","data":{"image":{"info":{"dict":{"ru":""}}}}},)"
+        R"({"id":2,"type":"Video","data":{"video":{}}}])"));
+    // The command form leaves an empty description out; the file and the player keep every key.
+    EXPECT_EQ(ContentDB::items()[0]->Serialize().find("\"info\""), std::string::npos);
+    const std::string file = ReadText(Cache::contentCachePath());
+    EXPECT_EQ(file, ContentDB::Serialize());
+    EXPECT_NE(file.find(R"({"image":{"info":{"dict":{"ru":""}},)"), std::string::npos) << file;
+    EXPECT_NE(file.find(R"({"video":{"info":{"dict":{}},)"), std::string::npos) << file;
+    EXPECT_NE(file.find(R"("timestamp":"t")"), std::string::npos);
+    const std::string player = ContentDB::SerializeToPlayer();
+    EXPECT_NE(player.find(R"({"image":{"info":{"dict":{"ru":""}},)"), std::string::npos) << player;
+    EXPECT_EQ(player.find("\"timestamp\""), std::string::npos);
+}
+
 } // namespace
 } // namespace podium

@@ -192,6 +192,18 @@ TEST(HttpPostSend, FollowsRedirectsAndResendsTheBodyWhereTheMethodIsKept)
     EXPECT_EQ(server.Requests()[1].body, server.Requests()[0].body);
 }
 
+TEST(HttpPostSend, ReplyWithABadByteIsDecodedWithReplacementAndKeepsItsBytes)
+{
+    // A Latin-1 byte in a name: the command still succeeds, the text reads U+FFFD there.
+    const std::string body = "{\"status\":\"SUCCESS\",\"data\":\"Caf\xe9 \xd0\x90\"}";
+    ScriptedHttpServer server([&](auto&, int) { return ScriptedReply::Make(200, "OK", body); });
+    PostRun run;
+    const HttpResponseWrapper response = run.Send(server.Url("/v1/get-content.php"), CommandForm());
+    EXPECT_EQ(response.ErrorText, "");
+    EXPECT_EQ(response.ResponseText, "{\"status\":\"SUCCESS\",\"data\":\"Caf\xef\xbf\xbd \xd0\x90\"}");
+    EXPECT_EQ(std::string(response.ResponseBytes.begin(), response.ResponseBytes.end()), body);
+}
+
 TEST(HttpPostSend, ReplyLargerThanTheCapFails)
 {
     ScriptedHttpServer server([](auto&, int) {

@@ -136,6 +136,50 @@ TEST_F(PlaylistDBTest, UniqueFilesAcrossPlaylistsAndQualities)
     EXPECT_EQ(PlaylistDB::CalculateContentSizeToDownload(both[0]), 4 + 2 + 2 + 6);
 }
 
+TEST_F(PlaylistDBTest, DownloadedStateOfFullAndPreviewPlaylists)
+{
+    const auto full = PlaylistDB::items()[1];
+    EXPECT_FALSE(full->isContentDownloaded());
+    ASSERT_TRUE(PlaylistDB::LoadJson("[" + PlaylistJson(11, 0, 0, "") + "," + PlaylistJson(13, 0, 0, "") + "]",
+        /*preview=*/true, false));
+    const auto row = PlaylistDB::previewItems()[0];
+    const auto gone = PlaylistDB::previewItems()[1];
+    struct Case {
+        const char* name;
+        std::shared_ptr<Playlist> row;
+        bool available;
+        bool cached;
+        bool downloaded;
+    };
+    const Case cases[] = {
+        { "row not available", row, false, true, false },
+        { "available, full playlist missing files", row, true, false, false },
+        { "available, full playlist complete", row, true, true, true },
+        { "available, no longer in the full list", gone, true, false, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Cache::ClearContent();
+        if (test.cached)
+            CacheAll(full);
+        test.row->available = test.available;
+        EXPECT_EQ(full->isContentDownloaded(), test.cached);
+        EXPECT_EQ(test.row->isContentDownloadedPreview(), test.downloaded);
+        EXPECT_EQ(PlaylistDB::IsContentDownloaded(test.row, true), test.downloaded);
+    }
+}
+
+TEST_F(PlaylistDBTest, OrderRecordsRoundTripThroughTheOrderFile)
+{
+    CacheAll(PlaylistDB::items()[1]);
+    PlaylistDB::items()[1]->order = 3;
+    EXPECT_EQ(PlaylistDB::SerializeOrder(), R"([{"id":11,"index":3}])");
+    EXPECT_EQ(PlaylistDB::Order::FromJson(Json::parse(R"({"id":11,"index":7})")).index, 7);
+    EXPECT_THROW(PlaylistDB::Order::FromJson(Json::parse(R"({"id":11,"index":4294967303})")), std::out_of_range);
+    EXPECT_THROW(PlaylistDB::Order::FromJson(Json::parse(R"({"id":11.5,"index":1})")), std::invalid_argument);
+    EXPECT_THROW(PlaylistDB::Order::FromJson(Json::parse("[]")), std::invalid_argument);
+}
+
 TEST_F(PlaylistDBTest, ClearingAPlaylistSparesFilesOfOtherFullyDownloadedPlaylists)
 {
     const auto first = PlaylistDB::items()[0];
@@ -368,6 +412,22 @@ TEST_F(DownloadJobTest, AllCachedCompletesAtOnceAndRequestsNothing)
 {
     CacheAll(PlaylistDB::items()[0]);
     Start(PlaylistDB::items()[0]);
+    EXPECT_EQ(Completions(), std::vector<bool> { true });
+    RunFrames(3);
+    EXPECT_TRUE(_server->Requests().empty());
+    EXPECT_EQ(Completions().size(), 1u);
+}
+
+TEST_F(DownloadJobTest, NothingToFetchCompletesAtOnceEvenWithReferencesThatNameNoFile)
+{
+    // An image without a thumbnail: its empty reference never counts as cached, but costs 0 bytes.
+    ASSERT_TRUE(ContentDB::LoadJson(
+        R"([{"id":6,"type":"Image","dir":"item-6","data":{"image":{"file":)" + File("item-6/image.jpg", 4) + "}}}]"));
+    ASSERT_TRUE(PlaylistDB::LoadJson("[" + PlaylistJson(12, 0, 0, Entry(120, 12, 6)) + "]", false, true));
+    WriteCached(ContentFile { .uri = "item-6/image.jpg", .size = 4 });
+    const auto playlist = PlaylistDB::items()[0];
+    EXPECT_TRUE(playlist->isContentDownloaded());
+    Start(playlist);
     EXPECT_EQ(Completions(), std::vector<bool> { true });
     RunFrames(3);
     EXPECT_TRUE(_server->Requests().empty());

@@ -1,6 +1,7 @@
 #include "content/accounts/SystemEventDB.h"
 
 #include "StoreTestFixture.h"
+#include "content/accounts/DateTimeText.h"
 #include "content/model/ExactJson.h"
 #include "engine/core/Engine.h"
 
@@ -87,6 +88,28 @@ TEST_F(SystemEventDBTest, QueueKeepsItsBatchClockAndSurvivesARestart)
     EXPECT_FALSE(engine::SecurePrefs::HasKey(SystemEventDB::KEY));
     EXPECT_EQ(SystemEventDB::GetTimeSinceInit().count(), 0);
     EXPECT_EQ(SystemEventDB::Serialize(), R"({"initTime":"0001-01-01T00:00:00","events":[]})");
+}
+
+TEST_F(SystemEventDBTest, BatchAgeHoldsForDatesOutsideTheNanosecondClock)
+{
+    using Days = std::chrono::duration<int64_t, std::ratio<86400>>;
+    const auto now = std::chrono::duration_cast<Days>(DateTimeText::UtcNowTicks()).count();
+    struct Case {
+        const char* initTime;
+        int64_t days; // expected age in whole days
+    };
+    const Case cases[] = {
+        { "1677-01-01T00:00:00+00:00", now + 107015 }, // 1677-01-01 is 107015 days before 1970
+        { "9999-12-31T23:59:59Z", now - 2932896 - 1 }, // the batch starts in the future: a negative age
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.initTime);
+        engine::SecurePrefs::SetString(SystemEventDB::KEY,
+            std::string(R"({"initTime":")") + test.initTime + R"(","events":[{"type":300,"data":{"contentPlay":{}}}]})");
+        SystemEventDB::Read();
+        ASSERT_EQ(SystemEventDB::count(), 1u);
+        EXPECT_EQ(std::chrono::floor<Days>(SystemEventDB::GetTimeSinceInit()).count(), test.days);
+    }
 }
 
 TEST_F(SystemEventDBTest, UnreadableStoredQueueIsKeptAsideAndAnEmptyQueueStarts)

@@ -133,5 +133,63 @@ TEST(JsonReadMember, NullOrMissingLeavesTheConstructorValue)
     EXPECT_FALSE(ReadMember(Json::array({ 1 }), "a", a));
 }
 
+TEST(JsonReadMember, AWholeNumberOutOfRangeOrWithAFractionFailsTheRead)
+{
+    enum class Outcome { Read, OutOfRange, Fraction };
+    struct Case {
+        const char* json;
+        Outcome outcome;
+        int64_t value;
+    };
+    const Case cases[] = {
+        { "7", Outcome::Read, 7 },
+        { "-2147483648", Outcome::Read, -2147483648LL },
+        { "2147483647", Outcome::Read, 2147483647 },
+        { "12.0", Outcome::Read, 12 },
+        { "1e3", Outcome::Read, 1000 },
+        { "2147483648", Outcome::OutOfRange, 0 },
+        { "-2147483649", Outcome::OutOfRange, 0 },
+        { "4294967301", Outcome::OutOfRange, 0 }, // not 5
+        { "18446744073709551615", Outcome::OutOfRange, 0 },
+        { "1e10", Outcome::OutOfRange, 0 },
+        { "2147483648.0", Outcome::OutOfRange, 0 },
+        { "-1e300", Outcome::OutOfRange, 0 },
+        { "12.9", Outcome::Fraction, 0 }, // not 12
+        { "-0.5", Outcome::Fraction, 0 },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.json);
+        const Json object = Json::parse(std::string(R"({"n":)") + test.json + "}");
+        int32_t member = 99;
+        std::optional<int32_t> optional;
+        switch (test.outcome) {
+        case Outcome::Read:
+            EXPECT_TRUE(ReadMember(object, "n", member));
+            EXPECT_EQ(member, test.value);
+            EXPECT_TRUE(ReadMember(object, "n", optional));
+            EXPECT_EQ(optional, test.value);
+            break;
+        case Outcome::OutOfRange:
+            EXPECT_THROW(ReadMember(object, "n", member), std::out_of_range);
+            EXPECT_THROW(ReadMember(object, "n", optional), std::out_of_range);
+            EXPECT_EQ(member, 99);
+            break;
+        case Outcome::Fraction:
+            EXPECT_THROW(ReadMember(object, "n", member), std::invalid_argument);
+            EXPECT_EQ(member, 99);
+            break;
+        }
+    }
+    // Wider and unsigned members have their own ranges.
+    const Json wide = Json::parse(R"({"big":4294967301,"negative":-1,"top":9223372036854775807})");
+    int64_t big = 0;
+    EXPECT_TRUE(ReadMember(wide, "big", big));
+    EXPECT_EQ(big, 4294967301LL);
+    EXPECT_TRUE(ReadMember(wide, "top", big));
+    EXPECT_EQ(big, INT64_MAX);
+    uint32_t unsignedMember = 0;
+    EXPECT_THROW(ReadMember(wide, "negative", unsignedMember), std::out_of_range);
+}
+
 } // namespace
 } // namespace podium

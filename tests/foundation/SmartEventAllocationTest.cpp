@@ -1,5 +1,6 @@
 #include "TestHandler.h"
 #include "foundation/SmartEvent.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,45 +11,10 @@
 #include <string>
 #include <vector>
 
-// The replacement pair below is matched; optimised builds inline it into library code and then
-// mistake the pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counts the allocations made on this thread while counting is on. The replacement covers the whole
-// test program; it only counts, and allocates as the default does.
-namespace {
-thread_local bool countAllocations = false;
-thread_local int64_t allocationCount = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
 namespace podium {
 namespace {
 
-int64_t AllocationsDuring(const std::function<void()>& work)
-{
-    allocationCount = 0;
-    countAllocations = true;
-    work();
-    countAllocations = false;
-    return allocationCount;
-}
+using testsupport::AllocationsDuring;
 
 TEST(SmartEventSend, AllocatesNothing)
 {

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/read.hpp>
 #include <asio/read_until.hpp>
+#include <asio/write.hpp>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace podium {
@@ -248,6 +254,63 @@ TEST_F(ContentWebServerTest, AProcessThatExitsWhileItListensEndsCleanly)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Takes the process's descriptors down to nothing while a client connects, so the server cannot accept
+// it; then gives them back. Exits 0 when the server waited between its failed accepts (the third
+// failure comes at least two waits after the first) and served the client once it could.
+[[noreturn]] void ExhaustDescriptorsWhileAClientConnects(uint16_t port)
+{
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> failures;
+    const auto listener
+        = engine::LogSink::Subscribe([&](const std::string& text, const std::string&, engine::LogKind) {
+              if (text.find("[ContentWebServer] Listener error: ") == std::string::npos)
+                  return;
+              const std::lock_guard guard(lock);
+              failures.push_back(std::chrono::steady_clock::now());
+          });
+    const auto failureCount = [&] {
+        const std::lock_guard guard(lock);
+        return failures.size();
+    };
+    asio::io_context context;
+    asio::ip::tcp::socket client(context);
+    client.open(asio::ip::tcp::v4()); // its descriptor exists before the limit falls
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit none { .rlim_cur = static_cast<rlim_t>(client.native_handle() + 1),
+        .rlim_max = limit.rlim_max };
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    client.connect({ asio::ip::make_address("127.0.0.1"), port }); // accepting it needs a descriptor
+    const bool failedThrice = testing::WaitUntil([&] { return failureCount() >= 3; });
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (!failedThrice)
+        std::_Exit(2);
+    std::chrono::milliseconds apart {};
+    {
+        const std::lock_guard guard(lock);
+        apart = std::chrono::duration_cast<std::chrono::milliseconds>(failures[2] - failures[0]);
+    }
+    // Once descriptors are back, the waiting connection is served.
+    const std::string request = "GET /content/7/clip.mp4 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
+        + "\r\nConnection: close\r\n\r\n";
+    asio::write(client, asio::buffer(request));
+    std::string answer;
+    std::error_code error;
+    asio::read(client, asio::dynamic_buffer(answer), error);
+    const bool served = answer.starts_with("HTTP/1.1 200");
+    std::fprintf(stderr, "three failed accepts %lld ms apart; served: %d\n",
+        static_cast<long long>(apart.count()), served);
+    engine::LogSink::Unsubscribe(listener);
+    std::_Exit(served && apart >= std::chrono::milliseconds(180) ? 0 : 1);
+}
+
+TEST_F(ContentWebServerTest, WaitsBeforeAcceptingAgainWhenDescriptorsRunOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process of its own, whose descriptor limit the test may take down to nothing.
+    EXPECT_EXIT(ExhaustDescriptorsWhileAClientConnects(port), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ContentWebServerParts, ReadTheRequestPathAfterThePort)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,8 +44,10 @@ public:
     ~HeartbeatViewer()
     {
         _stop = true;
-        _socket.Close();
+        // Shut down, not closed, while the viewer's thread may still be reading: that wakes it.
+        ::shutdown(_socket.socket().native_handle(), SHUT_RDWR);
         _thread.join();
+        _socket.Close();
     }
     int heartbeats() const { return _heartbeats.load(); }
     bool accepted() const { return _accepted.load(); }

@@ -43,8 +43,8 @@ using NetMessageSystem::ModelTransform;
 using NetMessageSystem::NetMessageWrapper;
 
 constexpr float Tolerance = 1e-3f;
-// Inside the screen picture (the top 1080 x 540 of the 1080 x 1920 screen), clear of its buttons.
-constexpr Vec2 ScreenPoint { 540.0f, 1620.0f };
+// Inside the screen picture (the top 1080 x 270 of the unscaled 1080 x 1920 canvas), clear of its buttons.
+constexpr Vec2 ScreenPoint { 540.0f, 1790.0f };
 
 std::shared_ptr<ModelTransform> AsTransform(const std::string& envelope)
 {
@@ -123,7 +123,7 @@ TEST_F(ModelManagerTest, PlacesAModelScaledToItsSizeCentredAndFittedIntoTheCamer
     // The importer's front (its -z, a file's +z mirrored) faces the camera, which looks along +z.
     EXPECT_LT(model.transform().TransformPoint({ 0.0f, 0.0f, -10.0f }).z, world.center.z);
 
-    const engine::Camera& camera = *parts.cameraScreens.get();
+    const engine::Camera& camera = *parts.modelCamera.get();
     EXPECT_FLOAT_EQ(camera.fovY(), 60.0f);
     const float halfV = std::tan(30.0f * engine::Deg2Rad);
     const float halfH = halfV * camera.aspect();

@@ -11,6 +11,7 @@
 #include "playback/MainCamera.h"
 #include "playback/ModelManager.h"
 #include "scene/ModelView.h"
+#include "scene/SceneKit.h"
 #include "toolkit/UiCanvas.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     {
         Build([this](engine::Transform& uiRoot) {
             engine::Scene::Current().CreateObject("DelayedCall").AddComponent<DelayedCall>();
-            parts = ModelView::Build(engine::Scene::Current(), uiRoot);
+            parts = ModelView::Build(engine::Scene::Current(), uiRoot, Look {});
             Events::NetMessages::Message().Listen(
                 *subscriber, [this](const std::shared_ptr<NetMessageSystem::INetMessage>& message, const auto&) {
                     sent.push_back(NetMessageSystem::NetMessageWrapper::Serialize(*message));

@@ -18,7 +18,7 @@ namespace {
 using engine::Vec2;
 using engine::testing::PointerAction;
 
-constexpr Vec2 ScreenPoint { 540.0f, 1620.0f };
+constexpr Vec2 ScreenPoint { 540.0f, 1790.0f };
 
 class ScreenCameraRotatorTest : public testing::ModelViewTest {
 protected:

@@ -128,6 +128,18 @@ TEST_F(SystemEventManagerTest, NoFreeTimeChargesAtOnceAndOneUploadCarriesPlayAnd
     EXPECT_EQ(Billing::balance(), Decimal(75));
 }
 
+TEST_F(SystemEventManagerTest, AmountsKeepTheirPlacesInTheLogAndTheChargeEvent)
+{
+    UseBilling("100.00", "25.00");
+    StartManager();
+    Play(100);
+    ASSERT_TRUE(Uploaded(1));
+    EXPECT_EQ(ExactJson::Dump(Upload(0)[1]["data"]), R"({"balanceDecrease":{"amount":25.00}})");
+    EXPECT_TRUE(_log.Contains("Price [25.00], Discount [0], Discounted price [25.00], Cost [25.00], "));
+    EXPECT_EQ(Billing::balance().ToString(), "75.00");
+    EXPECT_EQ(Billing::balanceString(), "75,00 ₽");
+}
+
 TEST_F(SystemEventManagerTest, AccountingTable)
 {
     struct Case {

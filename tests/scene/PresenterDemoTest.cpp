@@ -227,12 +227,12 @@ TEST_F(PresenterDemoTest, RunsTheMainJobAgainstTheContentServerAndAViewer)
     EXPECT_EQ(*status, 0) << text << "\nviewer:\n"
                           << viewer->Output() << ReadText(_dir.path() / "viewer.err");
     for (const char* step : { "start", "login", "catalogue", "tags", "params", "billing", "playlists",
-             "download", "decrypt", "viewer", "link", "usage" }) {
+             "download", "decrypt", "viewer", "link", "play", "usage" }) {
         SCOPED_TRACE(step);
         EXPECT_NE(text.find(std::string("\nok ") + step + ": "), std::string::npos) << text;
     }
     EXPECT_NE(text.find("download: 100%"), std::string::npos) << text;
-    EXPECT_NE(text.find("presenter-demo: all 12 steps passed"), std::string::npos) << text;
+    EXPECT_NE(text.find("presenter-demo: all 13 steps passed"), std::string::npos) << text;
 
     // The viewer printed the two link messages in the order they were sent.
     const std::string viewerText = viewer->Output();
@@ -242,6 +242,12 @@ TEST_F(PresenterDemoTest, RunsTheMainJobAgainstTheContentServerAndAViewer)
     ASSERT_NE(play, std::string::npos) << viewerText;
     EXPECT_LT(clear, play);
     EXPECT_NE(viewerText.find("autoPlay=true"), std::string::npos) << viewerText;
+    // The content player mirrored its pictures and sound to the viewer.
+    for (const char* message : { "\nCloseContent", "\nLoadImage ", "\nPlayAudio " }) {
+        SCOPED_TRACE(message);
+        EXPECT_NE(viewerText.find(message), std::string::npos) << viewerText;
+    }
+    EXPECT_NE(text.find("Слайдшоу (Slideshow, 360°)"), std::string::npos) << text;
 
     // The server keeps what add-events delivered: the play event, then its stop event.
     const std::string events = ReadText(_dir.path() / "server" / "state" / "events.jsonl");

@@ -14,6 +14,7 @@
 #include "engine/ui/Ui.h"
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
+#include "foundation/ThreadDispatcher.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButtons.h"
@@ -89,6 +90,7 @@ protected:
         UiSound::ResetForTesting();
         engine::Audio::ResetForTesting();
         Events::ResetForTesting();
+        ThreadDispatcher::ResetForTesting();
     }
 
     // Builds the canvas, the event system and a subscriber, then the test's objects; runs one frame.

@@ -113,6 +113,34 @@ TEST_F(UiCanvasTest, FadeShowIsShownAtOnceAndTakesInputOnlyAfterItsEnd)
     EXPECT_TRUE(HitTestable(*panel));
 }
 
+TEST_F(UiCanvasTest, APanelUnderAnInactiveParentEndsAtTheEndOfTheFrameToo)
+{
+    Ref<UiCanvas> panel;
+    Build([&](engine::Transform& canvasRoot) {
+        ThreadDispatcher::Initialize();
+        engine::SceneObject& parent = Box(canvasRoot, "parent", { 540, 960 }, { 600, 600 });
+        engine::SceneObject& object = PanelObject(parent.transform(), "panel", { 540, 960 }, { 400, 300 });
+        panel = Ref<UiCanvas>(object.AddComponent<UiCanvas>());
+        // The probe stays active beside the parent and watches the panel's opacity.
+        engine::SceneObject& watcher = engine::Scene::Current().CreateObject("watcher");
+        auto& probe = watcher.AddComponent<OpaqueProbe>();
+        probe.journal = &journal;
+        probe.group = Ref<engine::CanvasGroup>(object.GetComponent<engine::CanvasGroup>());
+        Watch(*panel, "panel");
+    });
+    // Made inactive once the panel exists, as a screen hides its parent.
+    panel->transform().parent()->sceneObject().setActive(false);
+    ASSERT_FALSE(panel->sceneObject().activeInHierarchy());
+    panel->Show([&] { journal.Add("show callback"); });
+    app.RunUntil([&] { return journal.lines.size() >= 5; }, 100);
+    EXPECT_THAT(journal.Take(),
+        ElementsAre("panel uncover", "panel show start", "late of the completing frame", "panel show end",
+            "show callback"));
+    panel->Hide([&] { journal.Add("hide callback"); });
+    app.RunUntil([&] { return journal.lines.size() >= 3; }, 100);
+    EXPECT_THAT(journal.Take(), ElementsAre("panel hide start", "panel hide end", "hide callback"));
+}
+
 TEST_F(UiCanvasTest, DurationsFollowTheAnimationsFactor)
 {
     struct Case {

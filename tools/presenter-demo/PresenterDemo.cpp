@@ -17,7 +17,9 @@
 #include "content/model/Tag.h"
 #include "content/stores/TagDB.h"
 #include "content/model/User.h"
+#include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -33,6 +35,8 @@
 #include "foundation/ThreadDispatcher.h"
 #include "link/ContentViewerServer.h"
 #include "link/NetMessageSystem.h"
+#include "playback/AndroidNativeTextureLoader.h"
+#include "playback/ContentPlayer.h"
 #include "playback/SystemEventManager.h"
 #include "scene/MainScene.h"
 
@@ -69,6 +73,7 @@ public:
     int viewerConnected { 0 };
     int viewerDisconnected { 0 };
     std::optional<int64_t> viewerCacheSize;
+    int imagesLoaded { 0 };
     // Texts the app would show the user, and lost connections; any one of them fails the waiting step.
     std::vector<std::string> problems;
 
@@ -82,6 +87,7 @@ protected:
         Events::NetMessages::ViewerConnected().Listen(*this, [this] { ++viewerConnected; });
         Events::NetMessages::ViewerDisconnected().Listen(*this, [this] { ++viewerDisconnected; });
         Events::NetMessages::CacheSize().Listen(*this, [this](int64_t size) { viewerCacheSize = size; });
+        Events::Session::ImagesLoaded().Listen(*this, [this] { ++imagesLoaded; });
         Events::Message().Listen(*this, [this](const std::string& text) { problems.push_back(text); });
         Events::NoInternet().Listen(
             *this, [this] { problems.push_back("the content server cannot be reached"); });
@@ -137,6 +143,9 @@ public:
             return 1;
         }
         ThreadDispatcher::RegisterStartupHook(engine);
+        AndroidNativeTextureLoader::RegisterStartupHook(engine);
+        // The player's video and sound decode for real, as in the window app (silently without a device).
+        engine::ffmpeg::InstallMediaBackend();
         engine.Start();
 
         const bool passed = Steps(engine);
@@ -160,6 +169,7 @@ private:
             && Step("decrypt", [&] { return DecryptPicture(); })
             && Step("viewer", [&] { return AcceptViewer(); })
             && Step("link", [&] { return SendLinkMessages(); })
+            && Step("play", [&] { return PlayEntries(); })
             && Step("usage", [&] { return UploadUsage(); });
     }
 
@@ -500,6 +510,56 @@ private:
             + BytesFormatter::SizeSuffix(*_listener->viewerCacheSize);
     }
 
+    // Plays the first playlist's pictures, video, sound and slideshow through the content player, as
+    // the session screen's taps would, and waits for each to show.
+    std::string PlayEntries()
+    {
+        const auto player = ContentPlayer::instance();
+        if (!player)
+            throw StepFailed("the main scene has no ContentPlayer");
+        const auto playlist = PlaylistDB::items().front();
+        Events::Session::LoadPlaylist().Send(playlist);
+        Pump([&] { return !ContentPlayer::isBusy(); }, "the playlist's cover");
+        std::vector<std::string> shown;
+        for (const auto& entry : playlist->content) {
+            const auto visual = entry->visual();
+            if (!visual)
+                continue;
+            const ContentType type = visual->type;
+            if (type != ContentType::Image && type != ContentType::Video && type != ContentType::Slideshow)
+                continue;
+            const int imagesBefore = _listener->imagesLoaded;
+            Events::Session::PlayContent().Send(entry);
+            const std::string what = "\"" + visual->name.text() + "\" on the " + visual->TextType();
+            if (type == ContentType::Video)
+                Pump([&] { return player->goPlayerUi->activeSelf() || player->goVideoError->activeSelf(); },
+                    "the first frame of " + what);
+            else
+                Pump([&] { return _listener->imagesLoaded > imagesBefore; }, "the picture of " + what);
+            if (player->goVideoError->activeSelf())
+                throw StepFailed("the player could not show " + what);
+            std::string line = visual->name.text() + " (" + EnumText(type) + ", "
+                + (visual->visualMode() == VisualMode::Flat ? "flat" : "360°");
+            if (entry->audio())
+                line += ", with sound";
+            shown.push_back(line + ")");
+            PumpFor(std::chrono::milliseconds(300));
+        }
+        Events::Session::StopPlaylist().Send();
+        if (shown.empty())
+            throw StepFailed("the first playlist has nothing the player can show");
+        std::string joined;
+        for (const auto& line : shown)
+            joined += (joined.empty() ? "" : ", ") + line;
+        return std::to_string(shown.size()) + " entries shown by the content player: " + joined;
+    }
+
+    static std::string EnumText(ContentType type)
+    {
+        const auto name = EnumName(type);
+        return name ? std::string(*name) : "?";
+    }
+
     std::string UploadUsage()
     {
         auto [entry, video] = VideoEntry();
@@ -558,10 +618,8 @@ int RunPresenterDemo(const DemoOptions& options, const std::function<void(const 
 {
     try {
         return Run(options, print).Execute();
-    } catch (const std::exception& failure) {
-        print(std::string("FAILED presenter-demo: ") + failure.what());
     } catch (...) {
-        print("FAILED presenter-demo: unknown exception");
+        print("FAILED presenter-demo: " + engine::ExceptionText());
     }
     return 1;
 }

@@ -34,6 +34,19 @@ PriceParts Split(const Decimal& price)
     return { price.IsNegative() && (whole != 0 || kopecks != 0), whole, kopecks };
 }
 
+// The price texts show whole roubles as a 32-bit number, and amounts are summed, discounted and
+// charged: an amount from outside is refused when it is read unless its whole part fits 32 bits and it
+// has at most MaxAmountPlaces decimal places, so no later text or sum can fail on it.
+constexpr int32_t MaxAmountPlaces = 8;
+
+Decimal ReadAmount(const Json& value, std::string_view key)
+{
+    const Decimal amount = Decimal::FromJson(value);
+    if (amount.scale() > MaxAmountPlaces || amount.Abs() >= Decimal(int64_t { 1 } << 31))
+        throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + amount.ToString());
+    return amount;
+}
+
 Billing::Discount ReadDiscount(const Json& object)
 {
     Billing::Discount discount;
@@ -62,7 +75,7 @@ int32_t Billing::Discount::value() const
     const auto parsed = DateTimeText::Parse(*expired);
     if (!parsed)
         return 0;
-    return parsed->AsUtc() > DateTimeText::UtcNow() ? _value : 0;
+    return parsed->AsUtc() > DateTimeText::UtcNowTicks() ? _value : 0;
 }
 
 SmartEvent<>& Billing::OnLoaded()
@@ -148,9 +161,9 @@ Decimal Billing::GetContentCost(const PlaylistContentItem& item)
 {
     if (!Globals::user || Globals::user->isAdmin())
         return Decimal();
-    if (const auto playlist = item.playlist(); playlist && IsMine(*playlist))
+    if (const auto playlist = item.playlist(); playlist && playlist->isMine())
         return Decimal();
-    if (const auto visual = item.visual(); visual && IsMine(*visual))
+    if (const auto visual = item.visual(); visual && visual->isMine())
         return Decimal();
     return GetContentDiscountedPrice(item);
 }
@@ -250,7 +263,7 @@ void Billing::Deserialize(std::string_view json)
         throw std::invalid_argument(std::string("Billing data is a JSON ") + object.type_name());
     auto billing = std::make_unique<Billing>();
     if (const auto found = object.find("balance"); found != object.end() && !found->is_null())
-        billing->_balance = Decimal::FromJson(*found);
+        billing->_balance = ReadAmount(*found, "balance");
     if (const auto found = object.find("prices"); found != object.end() && !found->is_null()) {
         if (!found->is_array())
             throw std::invalid_argument("\"prices\" is not a list");
@@ -263,7 +276,7 @@ void Billing::Deserialize(std::string_view json)
             price.type = static_cast<ContentType>(type);
             ReadMember(entry, "category", price.category);
             if (const auto amount = entry.find("price"); amount != entry.end() && !amount->is_null())
-                price.price = Decimal::FromJson(*amount);
+                price.price = ReadAmount(*amount, "price");
             billing->_prices.push_back(price);
         }
     }

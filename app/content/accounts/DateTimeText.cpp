@@ -36,10 +36,9 @@ bool Expect(std::string_view text, size_t& position, char expected)
 
 } // namespace
 
-system_clock::time_point DateTimeText::Parsed::AsUtc() const
+engine::Ticks DateTimeText::Parsed::AsUtc() const
 {
-    const auto wall = system_clock::time_point(duration_cast<system_clock::duration>(wallSinceEpoch));
-    return wall - offset.value_or(seconds(0));
+    return wallSinceEpoch - duration_cast<engine::Ticks>(offset.value_or(seconds(0)));
 }
 
 std::optional<DateTimeText::Parsed> DateTimeText::Parse(std::string_view text)
@@ -141,6 +140,11 @@ system_clock::time_point DateTimeText::UtcNow()
     if (auto* live = engine::Engine::instance())
         return live->clock().UtcNow();
     return system_clock::now();
+}
+
+engine::Ticks DateTimeText::UtcNowTicks()
+{
+    return duration_cast<engine::Ticks>(UtcNow().time_since_epoch());
 }
 
 engine::LocalTime DateTimeText::LocalNow()

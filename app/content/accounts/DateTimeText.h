@@ -20,8 +20,9 @@ public:
         // The zone the text named ("Z" gives 0); empty when it named none.
         std::optional<std::chrono::seconds> offset;
 
-        // The instant, taking a text without a zone as UTC.
-        std::chrono::system_clock::time_point AsUtc() const;
+        // The instant as ticks since 1970-01-01 00:00 UTC, taking a text without a zone as UTC. Ticks
+        // span every year a text can name (0000 to 9999); the system clock's nanoseconds would not.
+        engine::Ticks AsUtc() const;
     };
 
     // Accepts the common forms: "2026-01-31", "2026-01-31 10:20", "2026-01-31T10:20:30",
@@ -35,6 +36,8 @@ public:
     static constexpr const char* ZeroDate = "0001-01-01T00:00:00";
 
     static std::chrono::system_clock::time_point UtcNow();
+    // UtcNow as ticks since 1970-01-01 00:00 UTC, comparable with Parsed::AsUtc.
+    static engine::Ticks UtcNowTicks();
     static engine::LocalTime LocalNow();
     // Monotonic time from an arbitrary origin.
     static std::chrono::nanoseconds SteadyNow();

@@ -132,15 +132,14 @@ void SystemEventDB::Read()
     _instance = std::move(queue);
 }
 
-std::chrono::nanoseconds SystemEventDB::GetTimeSinceInit()
+engine::Ticks SystemEventDB::GetTimeSinceInit()
 {
     const SystemEventDB& queue = instance();
     if (queue._events.empty() || !queue._initTime)
-        return std::chrono::nanoseconds(0);
-    const auto start = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            queue._initTime->sinceEpoch - queue._initTime->utcOffset));
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(DateTimeText::UtcNow() - start);
+        return engine::Ticks(0);
+    const engine::Ticks start = queue._initTime->sinceEpoch
+        - std::chrono::duration_cast<engine::Ticks>(queue._initTime->utcOffset);
+    return DateTimeText::UtcNowTicks() - start;
 }
 
 void SystemEventDB::ResetForTesting()

@@ -37,7 +37,7 @@ public:
     // CORRUPT_KEY; until that has succeeded, no save replaces it.
     static void Read();
     // Zero for an empty queue; otherwise the wall time since initTime.
-    static std::chrono::nanoseconds GetTimeSinceInit();
+    static engine::Ticks GetTimeSinceInit();
 
     static std::string Serialize();
 

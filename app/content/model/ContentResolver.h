@@ -23,6 +23,14 @@ public:
     virtual std::shared_ptr<Playlist> FindPlaylist(int32_t id) = 0;
     // Whether any catalogue item or playlist of the full list belongs to the account `ownerId`.
     virtual bool HasOwnedBy(int32_t ownerId) = 0;
+    // Whether every file the playlist needs is in the cache (a preview row: see
+    // PlaylistDB::IsContentDownloaded). A resolver without a cache answers false.
+    virtual bool IsContentDownloaded(const Playlist& playlist, bool previewItem)
+    {
+        (void)playlist;
+        (void)previewItem;
+        return false;
+    }
     // Counters that change whenever a store's list is replaced or edited, so remembered references
     // never serve objects of an older list.
     virtual uint64_t contentGeneration() const = 0;

@@ -11,8 +11,13 @@ namespace {
 
 using Int128 = __int128;
 
+// 10^38 is the largest power of ten a signed 128-bit integer holds.
+constexpr int32_t MaxPow10 = 38;
+
 Int128 Pow10(int32_t exponent)
 {
+    if (exponent < 0 || exponent > MaxPow10)
+        throw std::overflow_error("Decimal amount out of range");
     Int128 value = 1;
     for (int32_t index = 0; index < exponent; ++index)
         value *= 10;
@@ -62,11 +67,26 @@ std::string Digits(Int128 magnitude)
 
 Decimal Decimal::Make(__int128 coefficient, int32_t scale)
 {
-    while (scale > 0 && coefficient % 10 == 0) {
+    // Places beyond MaxScale are dropped: trailing zeros first, then by rounding half to even.
+    while (scale > MaxScale && coefficient % 10 == 0) {
         coefficient /= 10;
         --scale;
     }
-    if (scale > MaxScale || Magnitude(coefficient) >= Pow10(MaxDigits))
+    while (scale > MaxScale) {
+        const Int128 remainder = coefficient % 10;
+        coefficient /= 10;
+        --scale;
+        const Int128 away = coefficient < 0 || (coefficient == 0 && remainder < 0) ? -1 : 1;
+        const Int128 half = Magnitude(remainder);
+        if (half > 5 || (half == 5 && coefficient % 2 != 0))
+            coefficient += away;
+    }
+    // A result too long for MaxDigits keeps its value by giving up trailing zeros of its places.
+    while (scale > 0 && coefficient % 10 == 0 && Magnitude(coefficient) >= Pow10(MaxDigits)) {
+        coefficient /= 10;
+        --scale;
+    }
+    if (Magnitude(coefficient) >= Pow10(MaxDigits))
         Overflow();
     Decimal value;
     value._coefficient = coefficient;
@@ -131,9 +151,11 @@ bool Decimal::TryParse(std::string_view text, Decimal& value)
     int64_t scale = fractionDigits - exponent;
     try {
         if (scale < 0) {
+            // More than MaxDigits zeros appended to a non-zero coefficient can never fit ("1e39").
+            if (coefficient != 0 && -scale > MaxDigits)
+                return false;
             if (coefficient != 0)
-                coefficient
-                    = Multiply(coefficient, Pow10(static_cast<int32_t>(std::min<int64_t>(-scale, 39))));
+                coefficient = Multiply(coefficient, Pow10(static_cast<int32_t>(-scale)));
             scale = 0;
         }
         while (scale > MaxScale && coefficient % 10 == 0 && coefficient != 0) {
@@ -141,7 +163,7 @@ bool Decimal::TryParse(std::string_view text, Decimal& value)
             --scale;
         }
         if (coefficient == 0)
-            scale = 0;
+            scale = std::min<int64_t>(scale, MaxScale);
         if (scale > MaxScale)
             return false;
         value = Make(negative ? -coefficient : coefficient, static_cast<int32_t>(scale));
@@ -224,40 +246,38 @@ Decimal operator-(const Decimal& left, const Decimal& right)
 
 Decimal operator*(const Decimal& left, const Decimal& right)
 {
-    Int128 coefficient = Multiply(left._coefficient, right._coefficient);
-    int32_t scale = left._scale + right._scale;
-    while (scale > 0 && coefficient % 10 == 0) {
-        coefficient /= 10;
-        --scale;
-    }
-    return Decimal::Make(coefficient, scale);
+    return Decimal::Make(Multiply(left._coefficient, right._coefficient), left._scale + right._scale);
 }
 
 Decimal Decimal::Percent(const Decimal& value, int32_t percent)
 {
-    const Decimal product = value * Decimal(percent);
-    return Make(product._coefficient, product._scale + 2);
+    Int128 coefficient = percent;
+    int32_t scale = 2;
+    while (scale > 0 && coefficient % 10 == 0) {
+        coefficient /= 10;
+        --scale;
+    }
+    return value * Make(coefficient, scale);
 }
 
 bool operator==(const Decimal& left, const Decimal& right)
 {
-    // Both sides are kept without trailing zeros, so equal amounts have equal parts.
-    return left._coefficient == right._coefficient && left._scale == right._scale;
+    return (left <=> right) == 0;
 }
 
-std::strong_ordering operator<=>(const Decimal& left, const Decimal& right)
+std::weak_ordering operator<=>(const Decimal& left, const Decimal& right)
 {
     const Int128 leftWhole = left._coefficient / Pow10(left._scale);
     const Int128 rightWhole = right._coefficient / Pow10(right._scale);
     if (leftWhole != rightWhole)
-        return leftWhole < rightWhole ? std::strong_ordering::less : std::strong_ordering::greater;
+        return leftWhole < rightWhole ? std::weak_ordering::less : std::weak_ordering::greater;
     // The fractions are below one whole, so scaling them to the larger scale cannot overflow.
     const int32_t scale = std::max(left._scale, right._scale);
     const Int128 leftFraction = (left._coefficient % Pow10(left._scale)) * Pow10(scale - left._scale);
     const Int128 rightFraction = (right._coefficient % Pow10(right._scale)) * Pow10(scale - right._scale);
     if (leftFraction == rightFraction)
-        return std::strong_ordering::equal;
-    return leftFraction < rightFraction ? std::strong_ordering::less : std::strong_ordering::greater;
+        return std::weak_ordering::equivalent;
+    return leftFraction < rightFraction ? std::weak_ordering::less : std::weak_ordering::greater;
 }
 
 } // namespace podium

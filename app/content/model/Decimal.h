@@ -10,9 +10,12 @@
 namespace podium {
 
 // An exact decimal amount of money: a 128-bit coefficient and a count of decimal places, so 0.1 is
-// held as 1 x 10^-1 and never rounded through a binary fraction. Sums, differences and products are
-// exact; a result that would need more than MaxDigits significant digits or MaxScale places throws
-// std::overflow_error instead of silently losing kopecks. A plain value; any thread.
+// held as 1 x 10^-1 and never rounded through a binary fraction. An amount keeps the places it was
+// written with: "25.00" stays 25.00 in texts and JSON, while comparing equal to 25. A sum keeps the
+// larger count of places, a product their total. Sums, differences and products are exact; a result
+// that needs more than MaxDigits significant digits throws std::overflow_error instead of silently
+// losing kopecks, and only places beyond MaxScale (far below a kopeck) are rounded, half to even.
+// A plain value; any thread.
 //
 // In JSON an amount is written as a plain number with its exact digits and read exactly from a number
 // or a text (see ExactJson, which keeps a number's digits that a double would round).
@@ -37,9 +40,11 @@ public:
     static Decimal FromJson(const Json& value);
     Json ToJson() const;
 
-    // The shortest exact text: no trailing zeros after the point, "-" for negative amounts ("170",
-    // "12.345", "-0.5").
+    // The exact text with the amount's own places, "-" for negative amounts ("170", "25.00",
+    // "-0.5").
     std::string ToString() const;
+    // The count of decimal places the amount carries.
+    int32_t scale() const { return _scale; }
 
     // The whole part, dropping the fraction toward zero. Throws std::overflow_error beyond 64 bits.
     int64_t Truncate() const;
@@ -54,11 +59,13 @@ public:
     Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
     Decimal& operator-=(const Decimal& other) { return *this = *this - other; }
 
-    // value x percent / 100, exactly.
+    // value x (percent / 100), exactly; the fraction percent / 100 carries only the places it needs
+    // (15 gives 0.15, 10 gives 0.1), so 200.00 and 15 give 30.0000.
     static Decimal Percent(const Decimal& value, int32_t percent);
 
+    // By value: 2.50 equals 2.5, though their texts differ.
     friend bool operator==(const Decimal& left, const Decimal& right);
-    friend std::strong_ordering operator<=>(const Decimal& left, const Decimal& right);
+    friend std::weak_ordering operator<=>(const Decimal& left, const Decimal& right);
 
 private:
     __int128 _coefficient { 0 };

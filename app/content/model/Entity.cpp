@@ -1,7 +1,15 @@
 #include "content/model/Entity.h"
 
 #include "content/model/ModelJson.h"
+#include "content/model/User.h"
+#include "foundation/Globals.h"
+
 namespace podium {
+
+bool Entity::isMine() const
+{
+    return Globals::user && ownerId == Globals::user->id;
+}
 
 void Entity::WriteEntity(JsonRecordWriter& record) const
 {

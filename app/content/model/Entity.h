@@ -20,6 +20,9 @@ public:
     std::optional<std::string> author;
     LocalizedString name;
 
+    // The entity belongs to the signed-in account (Globals::user).
+    bool isMine() const;
+
 protected:
     // Adds the entity's members to a record being written, in their declared order.
     void WriteEntity(JsonRecordWriter& record) const;

@@ -1,6 +1,7 @@
 #include "content/model/Playlist.h"
 
 #include "content/model/CatalogueReader.h"
+#include "content/model/ContentResolver.h"
 #include "content/model/ModelJson.h"
 #include "foundation/Helpers.h"
 
@@ -51,6 +52,18 @@ Json Playlist::ToJson(const IgnorePropertiesResolver* resolver) const
         AddMoved(record, "content", std::move(list));
     }
     return record.Take();
+}
+
+bool Playlist::isContentDownloaded() const
+{
+    ContentResolver* stores = ContentResolver::current();
+    return stores && stores->IsContentDownloaded(*this, /*previewItem=*/false);
+}
+
+bool Playlist::isContentDownloadedPreview() const
+{
+    ContentResolver* stores = ContentResolver::current();
+    return stores && stores->IsContentDownloaded(*this, /*previewItem=*/true);
 }
 
 std::string Playlist::Serialize() const

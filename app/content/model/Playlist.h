@@ -51,6 +51,11 @@ public:
         return ResolveContentItem(_environment, environmentId);
     }
     bool isNew() const { return id == 0; }
+    // Every file the playlist needs is in the cache (PlaylistDB::IsContentDownloaded, through the
+    // installed resolver; false without one). The preview form is for a row of the preview list: it
+    // follows the full list's playlist of the same id.
+    bool isContentDownloaded() const;
+    bool isContentDownloadedPreview() const;
 
     std::string Serialize() const;
     // Without "content", and without "info" when the description is empty.

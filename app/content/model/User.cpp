@@ -128,9 +128,4 @@ void User::StorageDelete()
     engine::SecurePrefs::DeleteKey(STORAGE_KEY);
 }
 
-bool IsMine(const Entity& entity)
-{
-    return Globals::user && entity.ownerId == Globals::user->id;
-}
-
 } // namespace podium

@@ -72,7 +72,4 @@ private:
     std::optional<std::string> _apiToken;
 };
 
-// The entity belongs to the signed-in account.
-bool IsMine(const Entity& entity);
-
 } // namespace podium

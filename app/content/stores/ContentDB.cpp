@@ -37,6 +37,10 @@ public:
         return std::any_of(ContentDB::items().begin(), ContentDB::items().end(), owned)
             || std::any_of(PlaylistDB::items().begin(), PlaylistDB::items().end(), owned);
     }
+    bool IsContentDownloaded(const Playlist& playlist, bool previewItem) override
+    {
+        return PlaylistDB::IsContentDownloaded(playlist, previewItem);
+    }
     uint64_t contentGeneration() const override { return ContentDB::generation(); }
     uint64_t playlistGeneration() const override { return PlaylistDB::generation(); }
 };
@@ -47,21 +51,17 @@ StoresResolver& Resolver()
     return resolver;
 }
 
+// Every key of every item, an empty "info" included (unlike ContentItem::Serialize, which the commands
+// send): the file and the player get each record whole.
 std::string Joined(const std::vector<std::shared_ptr<ContentItem>>& items, bool withTimestamp)
 {
+    const IgnorePropertiesResolver withoutTimestamp { "timestamp" };
     std::string text = "[";
     for (const auto& item : items) {
         if (text.size() > 1)
             text += ',';
-        if (withTimestamp) {
-            text += item->Serialize();
-            continue;
-        }
-        const LocalizedString* info = item->infoLocalizedString();
-        const IgnorePropertiesResolver withoutTimestamp = info && info->IsEmpty()
-            ? IgnorePropertiesResolver { "timestamp", "info" }
-            : IgnorePropertiesResolver { "timestamp" };
-        text += item->ToJson(&withoutTimestamp).dump(-1, ' ', false, Json::error_handler_t::replace);
+        text += item->ToJson(withTimestamp ? nullptr : &withoutTimestamp)
+                    .dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     return text + "]";
 }
@@ -271,7 +271,7 @@ void ContentDB::DownloadContent(const ContentItemPtr& item, DownloadProgressHand
     }
     const auto files = item->files();
     const int64_t total = item->sizeToDownload();
-    if (!IsFilesDownloaded(files) && Log::canInfo)
+    if (total > 0 && Log::canInfo)
         Log::Info(
             fmt::format("[ContentDB] Download content: item [{0}], bytes [{1}]", ItemLabel(*item), total));
     ContentDownloadJob::Start(files, total, std::move(onProgress), std::move(onComplete), cancelationId,
@@ -284,7 +284,7 @@ void ContentDB::DownloadFiles(const std::vector<ContentFile>& files, DownloadPro
     DownloadCompleteHandler onComplete, const void* cancelationId, DownloadUserValue userValue)
 {
     const int64_t total = GetSizeToDownload(files);
-    if (!IsFilesDownloaded(files) && Log::canInfo)
+    if (total > 0 && Log::canInfo)
         Log::Info(fmt::format("[ContentDB] Download files [{0}], bytes [{1}]", files.size(), total));
     ContentDownloadJob::Start(files, total, std::move(onProgress), std::move(onComplete), cancelationId,
         std::move(userValue),

@@ -29,18 +29,16 @@ void ContentDownloadJob::Start(const std::vector<ContentFile>& files, int64_t to
     DownloadProgressHandler onProgress, DownloadCompleteHandler onComplete, const void* cancelationId,
     DownloadUserValue userValue, Lines lines)
 {
-    std::vector<int64_t> expected;
-    bool allCached = true;
-    for (const auto& file : files) {
-        const bool cached = Cache::ContentFileExists(file);
-        allCached = allCached && cached;
-        expected.push_back(cached ? 0 : file.size);
-    }
-    if (allCached) {
+    // Nothing to fetch: done at once, without a request, even when some listed references (an item
+    // without a thumbnail) name no file and so never count as cached.
+    if (total == 0) {
         if (onComplete)
             onComplete(true, userValue);
         return;
     }
+    std::vector<int64_t> expected;
+    for (const auto& file : files)
+        expected.push_back(Cache::ContentFileExists(file) ? 0 : file.size);
     std::shared_ptr<ContentDownloadJob> job(new ContentDownloadJob(std::move(expected), total,
         std::move(onProgress), std::move(onComplete), std::move(userValue), std::move(lines)));
     using Ext = ContentServerRequestExt;

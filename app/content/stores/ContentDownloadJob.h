@@ -43,7 +43,7 @@ public:
         std::string failurePrefix; // + the failure text + "]", logged at Info when it fails
     };
 
-    // Nothing is requested, and onComplete(true) is called at once, when every file is in the cache.
+    // Nothing is requested, and onComplete(true) is called at once, when the total to fetch is 0.
     static void Start(const std::vector<ContentFile>& files, int64_t total,
         DownloadProgressHandler onProgress, DownloadCompleteHandler onComplete, const void* cancelationId,
         DownloadUserValue userValue, Lines lines);

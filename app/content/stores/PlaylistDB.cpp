@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <stdexcept>
 
 namespace podium {
 
@@ -60,18 +61,33 @@ std::string PlaylistDB::SerializeDownloaded()
     const IgnorePropertiesResolver withoutTimestamp { "timestamp" };
     Json list = Json::array();
     for (const auto& playlist : _items) {
-        if (IsContentDownloaded(playlist, false))
+        if (playlist->isContentDownloaded())
             list.push_back(playlist->ToJson(&withoutTimestamp));
     }
     return Dump(list);
+}
+
+Json PlaylistDB::Order::ToJson() const
+{
+    return Json { { "id", id }, { "index", index } };
+}
+
+PlaylistDB::Order PlaylistDB::Order::FromJson(const Json& object)
+{
+    if (!object.is_object())
+        throw std::invalid_argument(std::string("A playlist order is a JSON ") + object.type_name());
+    Order record;
+    ReadMember(object, "id", record.id);
+    ReadMember(object, "index", record.index);
+    return record;
 }
 
 std::string PlaylistDB::SerializeOrder()
 {
     Json list = Json::array();
     for (const auto& playlist : _items) {
-        if (IsContentDownloaded(playlist, false))
-            list.push_back(Json { { "id", playlist->id }, { "index", playlist->order } });
+        if (playlist->isContentDownloaded())
+            list.push_back(Order { playlist->id, playlist->order }.ToJson());
     }
     return Dump(list);
 }
@@ -168,14 +184,20 @@ void PlaylistDB::ApplyOrder()
     }
     if (!orders.is_array())
         return;
-    for (const auto& playlist : _items) {
-        for (const auto& order : orders) {
-            if (!order.is_object() || !order.contains("id") || !order["id"].is_number_integer()
-                || order["id"].get<int32_t>() != playlist->id)
-                continue;
-            ReadMember(order, "index", playlist->order);
-            break;
+    std::vector<Order> records;
+    for (const auto& element : orders) {
+        try {
+            records.push_back(Order::FromJson(element));
+        } catch (const std::exception& error) {
+            if (Log::canError)
+                Log::Error(std::string("[PlaylistDB] Skipped a playlist order record [") + error.what() + "]");
         }
+    }
+    for (const auto& playlist : _items) {
+        const auto found = std::find_if(
+            records.begin(), records.end(), [&](const Order& record) { return record.id == playlist->id; });
+        if (found != records.end())
+            playlist->order = found->index;
     }
 }
 

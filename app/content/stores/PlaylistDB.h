@@ -3,6 +3,7 @@
 #include "content/stores/ContentDownloadJob.h"
 #include "content/model/ContentFile.h"
 #include "foundation/ContentEnums.h"
+#include "foundation/Json.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +30,14 @@ public:
     using ContentItemPtr = std::shared_ptr<ContentItem>;
 
     // An element of "playlists_order.json": a playlist id and its local order.
+    // A plain record: both keys are written; a missing one reads as 0.
     struct Order {
         int32_t id { 0 };
         int32_t index { 0 };
+
+        Json ToJson() const;
+        // Throws for a value that is not an object or a member that is not a 32-bit whole number.
+        static Order FromJson(const Json& object);
     };
 
     static const std::vector<PlaylistPtr>& items();
@@ -91,6 +97,7 @@ public:
     static int64_t CalculateContentSizeToDownload(const std::vector<PlaylistPtr>& playlists);
     static bool IsContentDownloaded(const std::vector<PlaylistPtr>& playlists);
     static bool IsContentDownloaded(const PlaylistPtr& playlist, bool previewItem);
+    static bool IsContentDownloaded(const Playlist& playlist, bool previewItem);
     static void DownloadContent(const PlaylistPtr& playlist, DownloadProgressHandler onProgress,
         DownloadCompleteHandler onComplete, const void* cancelationId, DownloadUserValue userValue);
     static void DownloadContent(const std::vector<PlaylistPtr>& playlists, DownloadProgressHandler onProgress,

@@ -48,16 +48,8 @@ bool Uses(const Playlist& playlist, int32_t id)
     return false;
 }
 
-} // namespace
-
-std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
-    const PlaylistPtr& playlist, VideoQuality videoQuality)
-{
-    return GetUniqueContentFiles(std::vector<PlaylistPtr> { playlist }, videoQuality);
-}
-
-std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
-    const std::vector<PlaylistPtr>& playlists, VideoQuality videoQuality)
+// Each uri once, in the order collected: cover, pause, environment, then each entry's visual and audio.
+std::vector<ContentFile> UniqueFiles(const std::vector<const Playlist*>& playlists, VideoQuality videoQuality)
 {
     const VideoQualityScope quality(videoQuality);
     std::vector<ContentFile> unique;
@@ -70,9 +62,7 @@ std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
                 unique.push_back(std::move(file));
         }
     };
-    for (const auto& playlist : playlists) {
-        if (!playlist)
-            continue;
+    for (const Playlist* playlist : playlists) {
         collect(playlist->cover());
         collect(playlist->pause());
         collect(playlist->environment());
@@ -84,6 +74,25 @@ std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
         }
     }
     return unique;
+}
+
+} // namespace
+
+std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
+    const PlaylistPtr& playlist, VideoQuality videoQuality)
+{
+    return GetUniqueContentFiles(std::vector<PlaylistPtr> { playlist }, videoQuality);
+}
+
+std::vector<ContentFile> PlaylistDB::GetUniqueContentFiles(
+    const std::vector<PlaylistPtr>& playlists, VideoQuality videoQuality)
+{
+    std::vector<const Playlist*> present;
+    for (const auto& playlist : playlists) {
+        if (playlist)
+            present.push_back(playlist.get());
+    }
+    return UniqueFiles(present, videoQuality);
 }
 
 int64_t PlaylistDB::CalculateContentSizeToDownload(const std::vector<ContentFile>& files)
@@ -113,16 +122,19 @@ bool PlaylistDB::IsContentDownloaded(const std::vector<PlaylistPtr>& playlists)
 
 bool PlaylistDB::IsContentDownloaded(const PlaylistPtr& playlist, bool previewItem)
 {
-    if (!playlist)
-        return false;
+    return playlist && IsContentDownloaded(*playlist, previewItem);
+}
+
+bool PlaylistDB::IsContentDownloaded(const Playlist& playlist, bool previewItem)
+{
     if (!previewItem)
-        return CalculateContentSizeToDownload(playlist) == 0;
-    if (!playlist->available)
+        return CalculateContentSizeToDownload(UniqueFiles({ &playlist }, VideoQuality::COUNT)) == 0;
+    if (!playlist.available)
         return false;
     PlaylistPtr full;
-    if (!FindPlaylist(playlist->id, full))
+    if (!FindPlaylist(playlist.id, full))
         return true;
-    return IsContentDownloaded(full, false);
+    return IsContentDownloaded(*full, false);
 }
 
 void PlaylistDB::DownloadContent(const PlaylistPtr& playlist, DownloadProgressHandler onProgress,
@@ -172,7 +184,7 @@ void PlaylistDB::ClearCache(const PlaylistPtr& playlist)
     // was complete.
     std::vector<PlaylistPtr> downloaded;
     for (const auto& candidate : _items) {
-        if (IsContentDownloaded(candidate, false))
+        if (candidate->isContentDownloaded())
             downloaded.push_back(candidate);
     }
     std::vector<ContentItemPtr> candidates { playlist->cover(), playlist->pause(), playlist->environment() };

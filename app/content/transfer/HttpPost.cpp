@@ -3,6 +3,7 @@
 #include "content/transfer/HttpRequestSession.h"
 #include "content/transfer/MultipartFormDataStream.h"
 #include "content/transfer/ProgressiveMultipartFormDataContent.h"
+#include "engine/ui/Utf8.h"
 
 #include <cstdio>
 #include <openssl/rand.h>
@@ -41,7 +42,8 @@ HttpResponseWrapper HttpResponseWrapper::FromResponse(
     HttpResponseWrapper response;
     response.StatusCode = statusCode;
     response.ResponseBytes.assign(body.begin(), body.end());
-    response.ResponseText = std::move(body);
+    // A stray byte in a reply must not fail the whole command: it reads as U+FFFD.
+    response.ResponseText = engine::ToValidUtf8(std::move(body));
     if (statusCode < 200 || statusCode > 299)
         response.ErrorText = "HTTP " + std::to_string(statusCode) + ": " + reasonPhrase;
     return response;
@@ -79,10 +81,14 @@ void HttpPost::Send(const std::string& url, std::shared_ptr<MultipartFormDataStr
     auto self = shared_from_this();
     auto isAborted = _isAborted;
     auto token = _cts->get_token();
-    _uploadThread
-        = HttpRequestThreads::Start("HttpPost", [self, url, form = std::move(form), token, isAborted] {
-              self->RunUpload(url, form, token, isAborted);
-          });
+    _uploadThread = HttpRequestThreads::Start(
+        "HttpPost",
+        [self, url, form = std::move(form), token, isAborted] { self->RunUpload(url, form, token, isAborted); },
+        // Whatever escapes the upload (a handler that throws) still reports its end.
+        [self, token, isAborted](const std::string& failure) {
+            if (!token.stop_requested() && !isAborted->load() && self->_onComplete)
+                self->_onComplete(*self, Failure(500, failure));
+        });
 }
 
 void HttpPost::RunUpload(const std::string& url, const std::shared_ptr<MultipartFormDataStream>& form,

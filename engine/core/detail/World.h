@@ -96,6 +96,11 @@ public:
     bool paused { false };
     bool resumePending { false };
     std::vector<std::shared_ptr<HookEntry>> hooks;
+    // Each phase's live hooks in run order, rebuilt only after hooks change (hooksGeneration), so a
+    // steady frame copies and allocates nothing; a run holds its list while hooks change under it.
+    uint64_t hooksGeneration { 0 };
+    std::shared_ptr<std::vector<std::shared_ptr<HookEntry>>> phaseHooks[10];
+    uint64_t phaseHooksGeneration[10] {};
     std::vector<std::shared_ptr<PauseHookEntry>> pauseHooks;
     std::vector<std::function<void()>> idleHooks;
     HookId lastHookId { 0 };
@@ -110,6 +115,20 @@ public:
     // --- Lifecycle
     // Created components by (ExecutionOrder, instanceId): the order of every ordered pass.
     std::map<std::pair<int32_t, int32_t>, Component*> created;
+    // The passes' view of `created`, rebuilt only after it changes (createdGeneration): a pass holds
+    // it, so components made or destroyed during the pass leave the pass's list as it was. Plain
+    // pointers: storage is freed only outside the phases (FreeGraveyard), so a pass tells a component
+    // destroyed under it by IsAlive(), and a destroy changes the generation before the next pass.
+    uint64_t createdGeneration { 0 };
+    // Created components that have not started yet: with none, a frame skips the start pass.
+    int64_t unstartedCount { 0 };
+    struct CreatedLists {
+        std::vector<Component*> all;
+        std::vector<Component*> updating; // without those known to have no OnUpdate of their own
+        std::vector<Component*> lateUpdating; // the same for OnLateUpdate
+    };
+    std::shared_ptr<CreatedLists> createdSnapshot;
+    uint64_t createdSnapshotGeneration { ~uint64_t { 0 } };
     int32_t batchDepth { 0 };
     std::vector<Tracked<Component>> batchPending;
     std::vector<Tracked<Object>> pendingDestroys;
@@ -119,6 +138,14 @@ public:
 
     // --- Routines and timers
     std::vector<std::shared_ptr<RoutineState>> routines;
+    // While a routines pass walks `routines` by index, finished routines stay in place (marked
+    // finished) and are swept out when the outermost pass ends.
+    int32_t routinePassDepth { 0 };
+    bool routinesToSweep { false };
+    // Some routine may wait for the end of a frame: without one, the end-of-frame pass has no work.
+    bool endOfFrameWaits { false };
+    // The timers due in this frame; kept between frames so its storage is reused.
+    std::vector<std::shared_ptr<TimerState>> dueTimers;
     uint64_t lastRoutineId { 0 };
     std::vector<std::shared_ptr<TimerState>> timers;
     uint64_t lastTimerSequence { 0 };
@@ -178,6 +205,9 @@ struct Lifecycle {
     static void Touch(Component& component);
     static void FlushBatch();
 
+    // Recomputes the cached active-in-hierarchy of the object and, where it changed, of its subtree,
+    // after its own flag or its parent changed.
+    static void RefreshActivity(SceneObject& object);
     // After an object's active-in-hierarchy changed: the subtree's components in pre-order.
     static void ActivityChanged(SceneObject& root, bool wasActive);
 
@@ -193,11 +223,24 @@ struct Lifecycle {
     static void AppPause(Component& component, bool paused);
     enum class Notice { RectSizeChanged, BeforeParentChange, ParentChanged };
     static void Send(Component& component, Notice notice);
-    static void SetObject(Component& component, SceneObject* object) { component._object = object; }
+    static void SetObject(Component& component, SceneObject* object)
+    {
+        component._object = object;
+        component._objectActive = object && object->_activeInHierarchy;
+    }
 
     static bool IsStarted(const Component& component) { return component._started; }
+    static bool IsObjectActive(const Component& component) { return component._objectActive; }
+    // IsActiveAndEnabled, inline for the per-component passes, from the component's own flags alone: a
+    // destroyed component is marked destroying before its liveness goes.
+    static bool IsActiveAndEnabled(const Component& component)
+    {
+        return component._created && component._enabled && component._objectActive && !component._destroying;
+    }
     static bool IsCreated(const Component& component) { return component._created; }
-    static std::vector<Tracked<Component>> CreatedSnapshot();
+    using Snapshot = std::shared_ptr<const World::CreatedLists>;
+    static Snapshot CreatedSnapshot();
+    static void CreatedChanged();
 
     // Storage surgery on the tree.
     static std::unique_ptr<SceneObject> Detach(SceneObject& object);

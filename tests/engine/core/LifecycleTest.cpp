@@ -272,3 +272,60 @@ TEST(LifecyclePause, PauseNotifiesAtOnceAndResumeAtTheNextFrameBeforeUpdates)
     EXPECT_THAT(
         journal.entries, ElementsAre("a:resume", "b:resume", "a:update", "b:update", "a:late", "b:late"));
 }
+
+namespace {
+
+// Every object's active-in-hierarchy as a string, depth-first: "1" active, "0" not.
+std::string Activity(const engine::SceneObject& object)
+{
+    std::string text = object.activeInHierarchy() ? "1" : "0";
+    for (int32_t index = 0; index < object.childCount(); ++index)
+        text += Activity(object.GetChild(index));
+    return text;
+}
+
+} // namespace
+
+TEST(ActiveInHierarchy, FollowsEveryChangeOfFlagsAndParents)
+{
+    HeadlessApp app;
+    engine::SceneObject* a = nullptr; // a > b > c, and d on its own
+    engine::SceneObject* b = nullptr;
+    engine::SceneObject* c = nullptr;
+    engine::SceneObject* d = nullptr;
+    app.LoadScene([&](engine::Scene& scene) {
+        a = &scene.CreateObject("a");
+        b = &scene.CreateObject("b");
+        c = &scene.CreateObject("c");
+        d = &scene.CreateObject("d");
+        b->transform().SetParent(&a->transform());
+        c->transform().SetParent(&b->transform());
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* tree; // Activity(a) then Activity(d)
+    };
+    const Step steps[] = {
+        { "all active", [] {}, "111 1" },
+        { "root off", [&] { a->setActive(false); }, "000 1" },
+        { "middle off under an inactive root", [&] { b->setActive(false); }, "000 1" },
+        { "root on, middle still off", [&] { a->setActive(true); }, "100 1" },
+        { "leaf moved out from under the inactive middle", [&] { c->transform().SetParent(&d->transform()); },
+            "10 11" },
+        { "d off takes the leaf along", [&] { d->setActive(false); }, "10 00" },
+        { "leaf back under the active root", [&] { c->transform().SetParent(&a->transform()); }, "101 0" },
+        { "middle on", [&] { b->setActive(true); }, "111 0" },
+        { "middle moved under the inactive d", [&] { b->transform().SetParent(&d->transform()); }, "11 00" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(Activity(*a) + " " + Activity(*d), step.tree);
+    }
+    // A copy of an inactive subtree is inactive below its own inactive flag only.
+    engine::SceneObject& copy = engine::Instantiate(*d);
+    EXPECT_EQ(Activity(copy), "00");
+    copy.setActive(true);
+    EXPECT_EQ(Activity(copy), "11");
+}

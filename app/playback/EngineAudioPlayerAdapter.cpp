@@ -1,0 +1,181 @@
+#include "playback/EngineAudioPlayerAdapter.h"
+
+#include "engine/core/Routine.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/AudioSource.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace podium {
+
+namespace {
+
+constexpr const char* FilePrefix = "file://";
+
+} // namespace
+
+engine::AudioType EngineAudioPlayerAdapter::AudioTypeOf(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp3")
+        return engine::AudioType::Mpeg;
+    if (extension == ".ogg")
+        return engine::AudioType::OggVorbis;
+    if (extension == ".wav")
+        return engine::AudioType::Wav;
+    if (extension == ".aiff")
+        return engine::AudioType::Aiff;
+    return engine::AudioType::Unknown;
+}
+
+std::string EngineAudioPlayerAdapter::ClipUrl(const std::string& path)
+{
+    return path.starts_with(FilePrefix) ? path : FilePrefix + path;
+}
+
+float EngineAudioPlayerAdapter::AudioVolume() const
+{
+    const engine::AudioSource* source = audioSource.get();
+    return source ? source->volume() : 0.0f;
+}
+
+void EngineAudioPlayerAdapter::SetAudioVolume(float volume)
+{
+    if (engine::AudioSource* source = audioSource.get())
+        source->setVolume(volume);
+}
+
+bool EngineAudioPlayerAdapter::Open(const std::string& path, bool autoPlay)
+{
+    StopAllRoutines();
+    Close();
+    return StartRoutine(LoadRoutine(path, autoPlay)).valid();
+}
+
+engine::Routine EngineAudioPlayerAdapter::LoadRoutine(std::string path, bool autoPlay)
+{
+    const std::string url = ClipUrl(path);
+    // The request is dropped with this frame when the routine is stopped, which cancels it.
+    auto request = engine::AudioClipRequest::Get(url, AudioTypeOf(path));
+    // The frame owns the request; the condition only looks at it (a capture that owned a copy would be
+    // released twice by GCC 12's handling of temporaries in a co_await).
+    const engine::AudioClipRequest* pending = request.get();
+    co_await engine::WaitFor([pending] { return pending->isDone(); });
+    if (request->error()) {
+        Raise(MediaPlayerEventType::Error, *request->error());
+        co_return;
+    }
+    std::shared_ptr<engine::AudioClip> clip = request->TakeClip();
+    if (!clip) {
+        Raise(MediaPlayerEventType::Error, "AudioClip is null");
+        co_return;
+    }
+    _clip = std::move(clip);
+    if (engine::AudioSource* source = audioSource.get())
+        source->setClip(_clip);
+    _paused = false;
+    _opened = true;
+    _finished = false;
+    Raise(MediaPlayerEventType::MetadataReady);
+    if (autoPlay)
+        Play();
+}
+
+void EngineAudioPlayerAdapter::Close()
+{
+    if (engine::AudioSource* source = audioSource.get()) {
+        source->Stop();
+        source->setClip(nullptr);
+    }
+    _clip.reset();
+    _opened = false;
+    _finished = false;
+    _paused = false;
+}
+
+void EngineAudioPlayerAdapter::Play()
+{
+    engine::AudioSource* source = audioSource.get();
+    if (!_clip || !source)
+        return;
+    const bool wasPaused = _paused;
+    source->Play();
+    _finished = false;
+    _paused = false;
+    Raise(wasPaused ? MediaPlayerEventType::Unpaused : MediaPlayerEventType::Started);
+}
+
+void EngineAudioPlayerAdapter::Pause()
+{
+    engine::AudioSource* source = audioSource.get();
+    if (!source || !source->isPlaying())
+        return;
+    source->Pause();
+    _paused = true;
+    Raise(MediaPlayerEventType::Paused);
+}
+
+void EngineAudioPlayerAdapter::Stop()
+{
+    if (engine::AudioSource* source = audioSource.get())
+        source->Stop();
+    _paused = false;
+}
+
+void EngineAudioPlayerAdapter::Seek(double time)
+{
+    engine::AudioSource* source = audioSource.get();
+    if (!_clip || !source)
+        return;
+    const float length = static_cast<float>(_clip->length());
+    source->setTime(std::clamp(static_cast<float>(time), 0.0f, std::max(length, 0.0f)));
+}
+
+bool EngineAudioPlayerAdapter::IsPlaying() const
+{
+    const engine::AudioSource* source = audioSource.get();
+    return source && source->isPlaying();
+}
+
+double EngineAudioPlayerAdapter::GetCurrentTime() const
+{
+    const engine::AudioSource* source = audioSource.get();
+    return source ? source->time() : 0.0;
+}
+
+double EngineAudioPlayerAdapter::GetDuration() const
+{
+    return _clip ? _clip->length() : 0.0;
+}
+
+void EngineAudioPlayerAdapter::OnUpdate()
+{
+    const engine::AudioSource* source = audioSource.get();
+    if (_finished || !_clip || !source || !source->isPlaying())
+        return;
+    if (source->time() >= _clip->length() - 0.1) {
+        _finished = true;
+        Raise(MediaPlayerEventType::Finished);
+    }
+}
+
+void EngineAudioPlayerAdapter::OnDestroy()
+{
+    Close();
+}
+
+void EngineAudioPlayerAdapter::Raise(MediaPlayerEventType type, std::optional<std::string> error)
+{
+    if (_eventReceived.empty())
+        return;
+    MediaPlayerEventData data;
+    data.Player = this;
+    data.Type = type;
+    data.Error = std::move(error);
+    _eventReceived.Raise(data);
+}
+
+} // namespace podium
