@@ -171,7 +171,9 @@ TEST_F(ContentPlayerTest, AnImageWithItsEnvironmentCountsTwoAndAnnouncesOnlyWhen
     EXPECT_TRUE(ContentPlayer::isBusy());
     // Audio opens without playing; the video player is silenced while an audio track plays.
     EXPECT_FALSE(audioFake().lastAutoPlay());
-    ASSERT_TRUE(RunUntil([&] { return !ContentPlayer::isBusy(); }, 100));
+    // The pictures decode on pool threads: the wait is bounded in real time, not in frames, which a fast
+    // loop runs through before a busy machine schedules the decoder.
+    ASSERT_TRUE(Pump([&] { return !ContentPlayer::isBusy(); }));
     EXPECT_EQ(ImagesLoadedCount(), 1);
     EXPECT_TRUE(player().screen2D.renderer->enabled());
     EXPECT_TRUE(player().screen360.renderer->enabled());

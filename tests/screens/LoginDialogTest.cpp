@@ -6,6 +6,7 @@
 
 #include "ScreensFixture.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/UrlOpener.h"
@@ -216,6 +217,9 @@ TEST_F(LoginDialogTest, CallCheckOutcomes)
         std::this_thread::sleep_for(5ms); // past a zero time-out
         ReturnToApp();
         ASSERT_TRUE(Pump([this] { return Commands().size() == 2; }));
+        // The server has the check; its answer reaches the dialog once the request is done, however
+        // fast the frames run meanwhile.
+        ASSERT_TRUE(Pump([] { return ContentServer::RequestsForTesting().empty(); }));
         RunFrames(2);
         EXPECT_EQ(Dialog().callId(), test.callIdKept ? callId : "");
         EXPECT_TRUE(_logins.empty());
