@@ -2,10 +2,16 @@
 # file. A precompiled header is loaded whole by every source that uses it, which costs more than it saves
 # in small sources that need none of it: the engine's libraries, whose sources are small and use neither
 # JSON nor GoogleTest, keep none; the app's and the tools' libraries share one with nlohmann-json; the
-# test suites share one with GoogleTest and gmock. GCC takes a precompiled header only where the code-generation flags it was made with match
-# (-fPIC for libraries, -fPIE for executables), so there is one carrier target of each kind with nothing
-# but the header, and every other target reuses one of them. The carriers depend on nothing, so reusing
-# them costs one header compile at the start of the build and no loss of parallelism.
+# test suites share one with GoogleTest and gmock. GCC takes a precompiled header only where the
+# code-generation flags it was made with match (-fPIC for libraries, -fPIE for executables), so there is
+# one carrier target of each kind with nothing but the header, and every other target reuses one of
+# them. The carriers depend on nothing, so reusing them costs one header compile at the start of the
+# build and no loss of parallelism.
+#
+# The optimised ThreadSanitizer build turns them off: with optimisation GCC 12 reports false
+# array-bounds warnings from standard headers it took from a precompiled header, as if they were ours.
+
+option(PODIUM_PRECOMPILE_HEADERS "Precompile the heavy third-party headers" ON)
 
 # Standard headers most sources include.
 set(PODIUM_PCH_STANDARD_HEADERS
@@ -22,6 +28,12 @@ set(PODIUM_PCH_TEST_HEADERS ${PODIUM_PCH_STANDARD_HEADERS} <gtest/gtest.h> <gmoc
 # target defines it, as a header compiled without it cannot serve the targets that have it. glibc is
 # reentrant either way.
 add_compile_definitions(_REENTRANT)
+
+if(NOT PODIUM_PRECOMPILE_HEADERS)
+    function(podium_apply_precompiled_headers dir kind)
+    endfunction()
+    return()
+endif()
 
 set(pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 add_library(podium_pch_library STATIC ${pch_dir}/Carrier.cpp)

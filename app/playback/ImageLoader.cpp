@@ -1,6 +1,7 @@
 #include "playback/ImageLoader.h"
 
 #include "content/crypto/Cryptor.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/render/Texture.h"
 #include "foundation/Log.h"
 #include "playback/NativeImage.h"
@@ -149,15 +150,8 @@ void ImageLoader::LoadNative(
     image->Load(path, keyMeta, [image, path, done = std::move(done)](std::exception_ptr failure) {
         if (failure || !image->texture) {
             std::optional<std::string> error = image->error;
-            if (failure) {
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const std::exception& raised) {
-                    error = raised.what();
-                } catch (...) {
-                    error = "unknown exception";
-                }
-            }
+            if (failure)
+                error = engine::ExceptionText(failure);
             if (error && Log::canError)
                 Log::Error(fmt::format("[ImageLoader] Native Image loading error [{0}] [{1}] [{2}]",
                     GetFileName(path), image->requestId(), *error));

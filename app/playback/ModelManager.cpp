@@ -3,6 +3,7 @@
 #include "content/model/ContentItem.h"
 #include "content/crypto/Cryptor.h"
 #include "content/model/Playlist.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -56,15 +57,8 @@ engine::Quat ImportedFacing()
 
 std::string InnerMessage(const engine::ImportError& error)
 {
-    if (error.inner) {
-        try {
-            std::rethrow_exception(error.inner);
-        } catch (const std::exception& inner) {
-            return inner.what();
-        } catch (...) {
-            return "unknown exception";
-        }
-    }
+    if (error.inner)
+        return engine::ExceptionText(error.inner);
     return error.message;
 }
 
