@@ -38,6 +38,7 @@
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
+#include "toolkit/UiEvents.h"
 
 #include <cstdlib>
 
@@ -128,6 +129,12 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
     PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
     const SessionScreen::Built session = SessionScreen::Build(root, look);
+    // The player shows its picture, controls and indicators in the session's media area, as its first
+    // child, under the session's own indications.
+    engine::SceneObject& playerArea = player.screenEvents->sceneObject();
+    playerArea.transform().SetParent(&session.media, engine::KeepWorld::No);
+    playerArea.transform().SetAsFirstSibling();
+    Fill(playerArea);
     QuizDialog& quiz = QuizScreen::Build(root, look);
     quiz.contentPlayer = engine::Ref<ContentPlayer>(player);
     SettingsScreen::Build(root, look);

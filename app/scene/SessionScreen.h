@@ -17,6 +17,8 @@ struct SessionScreen {
         SessionDialog& dialog;
         // The header's button that opens the viewer download dialog.
         engine::SceneObject& viewerDownloadButton;
+        // The area between the header and the entry list where the player's picture belongs.
+        engine::Transform& media;
     };
     static Built Build(engine::Transform& root, const Look& look);
 };

@@ -46,7 +46,8 @@ def _tool(name):
 class Session:
     """One run: Xvfb, the content server with its sample catalogue, and the podium app."""
 
-    def __init__(self, app, server, work, screen=(540, 960), confirm_after=2.0, env=None, server_args=()):
+    def __init__(self, app, server, work, screen=(540, 960), confirm_after=2.0, env=None, server_args=(),
+                 app_args=()):
         self.app = app
         self.server_bin = server
         self.work = work
@@ -54,6 +55,7 @@ class Session:
         self.confirm_after = confirm_after
         self.extra_env = env or {}
         self.server_args = list(server_args)
+        self.app_args = list(app_args)
         self.processes = []
         self.shots = os.environ.get("PODIUM_E2E_SHOTS") or os.path.join(work, "shots")
         os.makedirs(self.shots, exist_ok=True)
@@ -140,7 +142,7 @@ class Session:
             "PODIUM_LINK_ADDRESSES": "127.0.0.1",
         })
         env.update(self.extra_env)
-        self._app_process = self._spawn("podium", [self.app], env=env)
+        self._app_process = self._spawn("podium", [self.app] + self.app_args, env=env)
         self.window = self.wait_for(self._find_window, "the podium window", timeout=60)
         self.xdotool("windowfocus", "--sync", self.window, check=False)
         self.wait_for(lambda: self.controls() is not None, "the first controls report", timeout=60)
