@@ -1,5 +1,7 @@
 #include "foundation/ZipUtility.h"
 
+#include "engine/core/Files.h"
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -42,15 +44,19 @@ zip_fileinfo InfoFor(const std::filesystem::path& source)
     return info;
 }
 
-// One archive being written under a temporary name; Commit renames it into place, anything else
-// removes it.
+// One archive being written into an atomic file's temporary file; Commit syncs and renames it into
+// place, anything else removes it.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(std::filesystem::path zipPath)
         : _zipPath(std::move(zipPath))
-        , _tempPath(_zipPath.string() + ".tmp")
+        , _file(_zipPath)
     {
-        std::filesystem::remove(_tempPath);
+        std::string error;
+        if (!_file.Open(error))
+            throw std::runtime_error("Cannot create the archive " + _zipPath.string() + " [" + error + "]");
+        _tempPath = _file.temporaryPath();
+        // The library opens the file by name and writes it from the start.
         _zip = zipOpen64(_tempPath.c_str(), APPEND_STATUS_CREATE);
         if (!_zip)
             throw std::runtime_error("Cannot create the archive " + _tempPath.string());
@@ -59,8 +65,6 @@ public:
     {
         if (_zip)
             zipClose(_zip, nullptr);
-        std::error_code ignored; // nothing more can be done about a leftover in a destructor
-        std::filesystem::remove(_tempPath, ignored);
     }
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -106,7 +110,10 @@ public:
         _zip = nullptr;
         if (zipClose(zip, nullptr) != ZIP_OK)
             throw std::runtime_error("Cannot finish the archive " + _tempPath.string());
-        std::filesystem::rename(_tempPath, _zipPath);
+        std::string error;
+        if (!_file.Commit(error))
+            throw std::runtime_error(
+                "Cannot put the archive " + _zipPath.string() + " in place [" + error + "]");
     }
 
 private:
@@ -118,6 +125,7 @@ private:
     }
 
     std::filesystem::path _zipPath;
+    engine::AtomicFile _file;
     std::filesystem::path _tempPath;
     zipFile _zip { nullptr };
 };

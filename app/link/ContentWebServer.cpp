@@ -1,6 +1,7 @@
 #include "link/ContentWebServer.h"
 
 #include "content/cache/Cache.h"
+#include "engine/core/Files.h"
 #include "foundation/Log.h"
 #include "link/IoThreadPool.h"
 #include "link/LinkLog.h"
@@ -467,18 +468,13 @@ std::optional<std::filesystem::path> ContentWebServer::ResolveFile(
 {
     if (requestPath.find('\0') != std::string_view::npos)
         return std::nullopt;
+    const auto requested = root / std::filesystem::path(requestPath);
+    // Links are followed: the cache's files may be reached through a link that stays below the root.
+    if (!engine::Files::IsBelowRoot(root, requested, engine::Files::FollowLinks::Yes))
+        return std::nullopt;
     std::error_code error;
-    const auto base = std::filesystem::canonical(root, error);
-    if (error)
-        return std::nullopt;
-    const auto resolved = std::filesystem::canonical(base / std::filesystem::path(requestPath), error);
-    if (error)
-        return std::nullopt;
-    // Inside means below the root component by component; "/data2" is not inside "/data".
-    auto [baseEnd, resolvedAt] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    if (baseEnd != base.end() || resolvedAt == resolved.end())
-        return std::nullopt;
-    if (!std::filesystem::is_regular_file(resolved, error) || error)
+    const auto resolved = std::filesystem::canonical(requested, error);
+    if (error || !std::filesystem::is_regular_file(resolved, error) || error)
         return std::nullopt;
     return resolved;
 }

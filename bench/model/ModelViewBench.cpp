@@ -20,15 +20,19 @@
 #include "scene/ModelView.h"
 #include "scene/SceneKit.h"
 #include "support/TempDir.h"
+#include "engine/core/Transform.h"
 #include "toolkit/PointerDataInputModule.h"
+#include "toolkit/UiCanvas.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiToggles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace podium {
 namespace {
@@ -50,7 +54,9 @@ struct Bench {
             scene.CreateObject("DelayedCall").AddComponent<DelayedCall>();
             parts = ModelView::Build(scene, canvas.transform(), Look {});
         });
-        app.StepFrame();
+        // Content shows on the screen panel, as the player shows it.
+        parts.contentScreen->Show({}, /*force=*/true);
+        app.RunFrames(2);
         engine::AssimpImporter::Install();
         for (size_t index = 0; index < key.size(); ++index)
             key[index] = static_cast<uint8_t>(index * 5 + 3);
@@ -66,8 +72,12 @@ struct Bench {
         parts.modelManager->Load(
             item, path, crypted, {}, [&](engine::SceneObject&) { done = true; },
             [&](const std::string&) { failed = true; });
-        for (int frame = 0; frame < 100000 && !done && !failed; ++frame)
+        // The importer parses on its own thread: frames run until it is done, for a minute at most.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && !failed && std::chrono::steady_clock::now() < giveUp) {
             app.StepFrame();
+            std::this_thread::yield();
+        }
         app.StepFrame();
         return done;
     }
@@ -128,11 +138,13 @@ void TwoFingerFrameOnALargeModel(benchmark::State& state)
         return;
     }
     engine::Input::setTouchEnabled(true);
-    const Vec2 centre { 540.0f, 1650.0f };
+    const Vec2 centre { 540.0f, 1790.0f }; // inside the screen picture
     float half = 60.0f;
     bench.app.InjectTouch(1, engine::TouchPhase::Down, centre - Vec2 { half, 0.0f });
     bench.app.InjectTouch(2, engine::TouchPhase::Down, centre + Vec2 { half, 0.0f });
-    bench.app.StepFrame();
+    bench.app.RunFrames(2); // the press reaches the screen picture through the UI's dispatch
+    const engine::Transform& scale = *bench.parts.modelManager->transScale.get();
+    bool scaled = false;
     float direction = 1.0f;
     for (auto _ : state) {
         half += direction;
@@ -141,7 +153,10 @@ void TwoFingerFrameOnALargeModel(benchmark::State& state)
         bench.app.InjectTouch(1, engine::TouchPhase::Moved, centre - Vec2 { half, 0.0f });
         bench.app.InjectTouch(2, engine::TouchPhase::Moved, centre + Vec2 { half, 0.0f });
         bench.app.StepFrame();
+        scaled = scaled || scale.localScale().x != 1.0f;
     }
+    if (!scaled)
+        state.SkipWithError("the gesture did not reach the model");
     state.counters["triangles"] = 2.0 * Quads * Quads;
 }
 BENCHMARK(TwoFingerFrameOnALargeModel)->Unit(benchmark::kMillisecond)->UseRealTime();

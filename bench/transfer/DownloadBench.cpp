@@ -71,10 +71,14 @@ int main(int argc, char** argv)
     const std::filesystem::path dataDir = argv[4];
     const int64_t cutAt = argc > 6 && std::string(argv[5]) == "--cut-at" ? std::stoll(argv[6]) : 0;
 
-    std::filesystem::remove_all(dataDir);
+    // The cache's directories stay from run to run, as on a device; the file and what an earlier run left
+    // of it go, so every run downloads it whole.
+    for (const char* suffix : { "", ".tmp", ".tmp.validator" })
+        std::filesystem::remove(dataDir / "data" / Cache::CONTENT_DIR / (uri + suffix));
     Log::setLevel(Log::Level::Warning); // the per-file lines would only blur the timing output
-    engine::Prefs::Open(dataDir / "prefs");
-    Settings::setServerUrl(baseUrl);
+    // The server's address lives in memory only: a download reads no stored preference, and a store on
+    // disk would add a synced save of its own to the whole process's time that curl does not make.
+    engine::Prefs::SetString(Settings::ServerUrlKey, baseUrl);
     Cache::SetDataPath(dataDir / "data");
     Cache::Init();
     const ContentFile file { uri, size };

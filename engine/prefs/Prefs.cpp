@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Thread.h"
 #include "engine/prefs/Digest.h"
@@ -9,10 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 constexpr std::string_view TempSuffix = ".tmp";
+constexpr const char* CorruptSuffix = ".corrupt";
 constexpr mode_t EntryMode = 0600;
 
 struct PrefsState {
@@ -29,6 +30,8 @@ struct PrefsState {
     // Keys whose file differs from memory: set or deleted since the last save.
     std::set<std::string, std::less<>> pending;
     Prefs::SaveHook saveHook;
+    // Entry files found unreadable that could not be moved aside: no save may replace them.
+    std::set<std::string, std::less<>> unreadable;
 };
 
 PrefsState& State()
@@ -82,67 +85,85 @@ bool SyncDirectory(const std::filesystem::path& directory)
     return ::fsync(handle.get()) == 0;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// Replaces `target` with `content`: a temporary file beside it, synced, then renamed over it and the
-// directory synced, so readers see the old file or the new one and never a part of either.
+// Replaces `target` with `content` through a temporary file of this save's own, so that two processes
+// saving the same entry each rename a whole value and never write into one shared file.
 bool WriteEntryAtomically(const std::filesystem::path& target, std::string_view content, std::string& error)
 {
     auto& state = State();
-    const std::filesystem::path temp = target.string() + std::string(TempSuffix);
-    FileHandle handle(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, EntryMode));
-    if (handle.get() < 0) {
-        error = ErrnoText(errno);
+    const auto beforeRename = [&state, &target] {
+        if (state.saveHook)
+            state.saveHook(Prefs::SaveStage::TempWritten, target);
+    };
+    if (!Files::WriteAtomically(target, content, &error, EntryMode, beforeRename))
         return false;
-    }
-    // An older temporary file may carry a looser mode than the one open() would create.
-    if (::fchmod(handle.get(), EntryMode) != 0 || !WriteAll(handle.get(), content)
-        || ::fsync(handle.get()) != 0) {
-        error = ErrnoText(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::close(handle.Release()) != 0) {
-        error = ErrnoText(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (state.saveHook)
-        state.saveHook(Prefs::SaveStage::TempWritten, target);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        error = ErrnoText(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (!SyncDirectory(target.parent_path())) {
-        error = "directory sync failed: " + ErrnoText(errno);
-        return false;
-    }
     if (state.saveHook)
         state.saveHook(Prefs::SaveStage::Renamed, target);
     return true;
 }
 
+// A temporary file of an older save that named it "<entry>.tmp". Those saves took no lock, so one is
+// stale unless another process holds it this instant.
+bool IsLegacyTemporary(const std::string& name)
+{
+    return name.size() == 64 + TempSuffix.size() && name.ends_with(TempSuffix)
+        && IsEntryName(name.substr(0, 64));
+}
+
+void SweepLegacyTemporary(const std::filesystem::path& file)
+{
+    FileHandle handle(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (handle.get() >= 0 && ::flock(handle.get(), LOCK_EX | LOCK_NB) == 0)
+        ::unlink(file.c_str());
+}
+
+// Moves an entry file that cannot be read out of the store's way, to "<name>.corrupt" (or
+// "<name>.<n>.corrupt" when that is taken), so that no later save of its key replaces it.
+std::optional<std::string> MoveAside(const std::filesystem::path& file)
+{
+    const auto directory = file.parent_path();
+    const auto name = file.filename().string();
+    for (int copy = 1; copy < 1000; ++copy) {
+        const std::string aside
+            = copy == 1 ? name + CorruptSuffix : name + "." + std::to_string(copy) + CorruptSuffix;
+        const auto target = directory / aside;
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncDirectory(directory);
+            return aside;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file)
+{
+    // Non-blocking and without following links: a FIFO or a device under an entry's name must not stall
+    // the store, and it is checked to be a plain file before a byte is read.
+    FileHandle handle(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status { };
+    if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(handle.get(), buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return content;
+        content.append(buffer, static_cast<size_t>(count));
+    }
+}
+
 std::optional<std::pair<std::string, std::string>> ReadEntry(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    const auto text = ReadRegularFile(file);
+    if (!text)
         return std::nullopt;
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    const auto document = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+    const auto document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!document.is_object())
         return std::nullopt;
     const auto key = document.find("key");
@@ -161,7 +182,17 @@ std::optional<std::pair<std::string, std::string>> ReadEntry(const std::filesyst
 bool SaveEntry(const std::string& key)
 {
     auto& state = State();
-    const auto target = *state.directory / Digest::Sha256Hex(key);
+    const auto fileName = Digest::Sha256Hex(key);
+    const auto target = *state.directory / fileName;
+    if (state.unreadable.contains(fileName)) {
+        if (!MoveAside(target) && errno != ENOENT) {
+            LogSink::Error("[Prefs] " + fileName
+                + " holds an unreadable entry that could not be moved aside; "
+                + "it is kept and not replaced");
+            return false;
+        }
+        state.unreadable.erase(fileName);
+    }
     const auto value = state.values.find(key);
     if (value == state.values.end()) {
         if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
@@ -198,6 +229,7 @@ void ForgetStore()
     state.directory.reset();
     state.values.clear();
     state.pending.clear();
+    state.unreadable.clear();
 }
 
 } // namespace
@@ -216,20 +248,30 @@ bool Prefs::Open(const std::filesystem::path& directory)
     }
     ::chmod(directory.c_str(), 0700);
     // Advanced with an error code: a read failure part way through must be reported, not thrown.
+    // Only temporary files nobody writes any more go: another instance on this directory may be saving.
+    Files::SweepStaleTemporaries(directory);
     for (std::filesystem::directory_iterator item(directory, error), end; !error && item != end;
          item.increment(error)) {
         const auto name = item->path().filename().string();
-        if (name.ends_with(TempSuffix)) {
-            // Left by a save that never reached its rename: the entry's own file is still whole.
-            std::error_code removeError;
-            std::filesystem::remove(item->path(), removeError);
+        if (IsLegacyTemporary(name)) {
+            SweepLegacyTemporary(item->path());
             continue;
         }
         if (!IsEntryName(name))
             continue;
+        std::error_code statError;
+        if (!std::filesystem::is_regular_file(item->symlink_status(statError))) {
+            LogSink::Warning("[Prefs] Skipped " + name + ": not a regular file");
+            continue;
+        }
         auto entry = ReadEntry(item->path());
         if (!entry) {
-            LogSink::Warning("[Prefs] Skipped unreadable entry " + name);
+            // Kept, not skipped: a later save of the same key would otherwise replace the only copy.
+            const auto aside = MoveAside(item->path());
+            if (!aside)
+                state.unreadable.insert(name);
+            LogSink::Warning("[Prefs] Unreadable entry " + name
+                + (aside ? " moved aside to " + *aside : " skipped; it could not be moved aside"));
             continue;
         }
         state.values.insert_or_assign(std::move(entry->first), std::move(entry->second));

@@ -12,13 +12,17 @@ namespace engine {
 // own under the store's directory (named by the hex SHA-256 of the key, holding {"key", "value"}), all
 // loaded by Open. Save writes each changed entry atomically and removes deleted ones, so a crash at any
 // moment leaves each entry either at its old or at its new value, and a large value never rewrites the
-// others. Main thread only. Until Open is called the store lives in memory and Save has nowhere to write.
+// others. Every save writes a temporary file of its own, so two processes on one directory may save the
+// same keys at once: each entry ends as one whole value, the last renamed. Main thread only. Until Open is
+// called the store lives in memory and Save has nowhere to write.
 class Prefs {
 public:
     // Makes `directory` (created with any missing parents) the store's home and loads its entries,
-    // replacing whatever the store held. Unreadable entries are skipped with a Warning that shows no
-    // content; leftovers of an interrupted save are removed. False (with an Error) when the directory
-    // cannot be used; the store is then empty and in memory.
+    // replacing whatever the store held. An entry file that cannot be read is moved aside to
+    // "<file>.corrupt" with a Warning that shows no content, so no later save replaces it; one that is not
+    // a regular file (a FIFO) is skipped with a Warning. Temporary files of interrupted saves are removed,
+    // but not those another process on the same directory is still writing. False (with an Error) when
+    // the directory cannot be used; the store is then empty and in memory.
     static bool Open(const std::filesystem::path& directory);
     static bool isOpen();
     static std::filesystem::path directory();

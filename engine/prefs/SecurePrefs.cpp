@@ -13,6 +13,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct Keys {
 
 struct SecureState {
     std::optional<Keys> keys;
+    // Keys whose damaged value could not be moved aside: held until it is.
+    std::set<std::string, std::less<>> held;
 };
 
 SecureState& State()
@@ -163,6 +166,72 @@ std::optional<std::string> ReadSecretFile(const char* path)
     return line;
 }
 
+constexpr std::string_view CorruptSuffix = ".corrupt";
+constexpr int MaxCorruptCopies = 1000;
+
+// Keeps `kept` under the first free "<key>.corrupt" name, then removes the original. The copy is saved
+// before the original goes, so a crash between the two leaves both.
+bool StoreAside(const Keys& keys, std::string_view key, std::string_view kept)
+{
+    for (int copy = 1; copy <= MaxCorruptCopies; ++copy) {
+        std::string asideKey = std::string(key) + std::string(CorruptSuffix);
+        if (copy > 1)
+            asideKey += "." + std::to_string(copy);
+        const auto asideName = NameFor(keys, asideKey);
+        if (Prefs::HasKey(asideName))
+            continue;
+        Prefs::SetString(asideName, Seal(keys, asideName, kept));
+        if (!Prefs::SaveKey(asideName)) {
+            Prefs::DeleteKey(asideName);
+            Prefs::SaveKey(asideName);
+            return false;
+        }
+        const auto name = NameFor(keys, key);
+        Prefs::DeleteKey(name);
+        if (!Prefs::SaveKey(name))
+            return false;
+        LogSink::Warning(
+            "[SecurePrefs] The stored value of " + std::string(key) + " was moved aside to " + asideKey);
+        return true;
+    }
+    return false;
+}
+
+// Moves the stored value of `key` aside: its plain text when it opens, else the stored text as it is.
+// A key whose value could not be moved is held. False when nothing could be moved.
+bool MoveAsideNow(SecureState& state, std::string_view key)
+{
+    const auto name = NameFor(*state.keys, key);
+    const auto stored = Prefs::TryGetString(name);
+    if (!stored) {
+        state.held.erase(std::string(key));
+        return true;
+    }
+    const auto plain = Open(*state.keys, name, *stored);
+    if (StoreAside(*state.keys, key, plain ? *plain : *stored)) {
+        state.held.erase(std::string(key));
+        return true;
+    }
+    state.held.emplace(key);
+    LogSink::Error("[SecurePrefs] The value of " + std::string(key)
+        + " could not be moved aside; it is kept and the key refuses writes");
+    return false;
+}
+
+// Before a write or delete of `key`: a stored value that does not open, or that a reader asked to keep,
+// is moved aside first. False when it could not be, and the key must stay as it is.
+bool ReleaseForWrite(SecureState& state, std::string_view key)
+{
+    const auto name = NameFor(*state.keys, key);
+    const auto stored = Prefs::TryGetString(name);
+    if (stored && !state.held.contains(key) && Open(*state.keys, name, *stored))
+        return true;
+    if (MoveAsideNow(state, key))
+        return true;
+    LogSink::Error("[SecurePrefs] " + std::string(key) + " was not changed");
+    return false;
+}
+
 } // namespace
 
 bool SecurePrefs::Configure(std::optional<std::string_view> configured)
@@ -223,7 +292,7 @@ std::string SecurePrefs::GetString(std::string_view key, std::string_view defaul
 
 std::optional<std::string> SecurePrefs::TryGetString(std::string_view key)
 {
-    const auto& state = State();
+    auto& state = State();
     if (!state.keys)
         return std::nullopt;
     const auto name = NameFor(*state.keys, key);
@@ -231,18 +300,22 @@ std::optional<std::string> SecurePrefs::TryGetString(std::string_view key)
     if (!stored)
         return std::nullopt;
     auto plain = Open(*state.keys, name, *stored);
-    if (!plain)
+    if (!plain) {
         LogSink::Warning("[SecurePrefs] The stored value of " + std::string(key) + " is unreadable");
+        MoveAsideNow(state, key);
+    }
     return plain;
 }
 
 bool SecurePrefs::SetString(std::string_view key, std::string_view value)
 {
-    const auto& state = State();
+    auto& state = State();
     if (!state.keys) {
         LogSink::Error("[SecurePrefs] No key is configured: " + std::string(key) + " was not stored");
         return false;
     }
+    if (!ReleaseForWrite(state, key))
+        return false;
     const auto name = NameFor(*state.keys, key);
     Prefs::SetString(name, Seal(*state.keys, name, value));
     return Prefs::SaveKey(name);
@@ -250,14 +323,22 @@ bool SecurePrefs::SetString(std::string_view key, std::string_view value)
 
 bool SecurePrefs::DeleteKey(std::string_view key)
 {
-    const auto& state = State();
+    auto& state = State();
     if (!state.keys) {
         LogSink::Error("[SecurePrefs] No key is configured: " + std::string(key) + " was not deleted");
         return false;
     }
+    if (!ReleaseForWrite(state, key))
+        return false;
     const auto name = NameFor(*state.keys, key);
     Prefs::DeleteKey(name);
     return Prefs::SaveKey(name);
+}
+
+bool SecurePrefs::MoveAside(std::string_view key)
+{
+    auto& state = State();
+    return state.keys && MoveAsideNow(state, key);
 }
 
 std::string SecurePrefs::StoredName(std::string_view key)
@@ -269,6 +350,7 @@ std::string SecurePrefs::StoredName(std::string_view key)
 void SecurePrefs::ResetForTesting()
 {
     State().keys.reset();
+    State().held.clear();
 }
 
 } // namespace engine

@@ -58,8 +58,9 @@ void InputModule::Process(PointerRouter& router)
     // where it was last seen, so its press target gets its Up and no state stays stuck.
     std::vector<int32_t> vanished;
     for (auto& [id, pointer] : _pointers) {
+        const int32_t pointerId = id; // a structured binding cannot be captured by clang 14
         bool present = std::any_of(samples.begin(), samples.end(),
-            [id](const PointerSample& sample) { return sample.pointerId == id; });
+            [pointerId](const PointerSample& sample) { return sample.pointerId == pointerId; });
         if (id >= 0 && pointer.pressed && !present)
             vanished.push_back(id);
     }

@@ -54,7 +54,8 @@ public:
             auto* component = dynamic_cast<Component*>(handler);
             if (!component || !component->IsActiveAndEnabled())
                 continue;
-            FrameLoop::RunGuarded(what, [&] { call(*handler); });
+            auto* target = handler; // clang 14 cannot capture a structured binding
+            FrameLoop::RunGuarded(what, [&] { call(*target); });
         }
     }
 

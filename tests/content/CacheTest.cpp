@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace podium {
 namespace {
@@ -64,7 +67,19 @@ TEST(CacheContentFilePath, ResolvesStrictlyBelowTheContentDirectory)
         { "two segments", "a/b.jpg", content + "/a/b.jpg" },
         { "dot segments that stay inside", "a/./c/../b.jpg", content + "/a/b.jpg" },
         { "percent forms are names, not escapes", "%2e%2e/x", content + "/%2e%2e/x" },
-        { "rooted inside", content + "/content.json", content + "/content.json" },
+        { "rooted inside", content + "/a/b.jpg", content + "/a/b.jpg" },
+        // The cache's own files are no catalogue file's to name, rooted or not.
+        { "the content catalogue", "content.json", "" },
+        { "the content catalogue, rooted", content + "/content.json", "" },
+        { "the playlists", "playlists.json", "" },
+        { "the downloaded playlists", "./playlists_downloaded.json", "" },
+        { "the playlists order", "a/../playlists_order.json", "" },
+        { "the playlists order, as a directory", "playlists_order.json/", "" },
+        { "the content catalogue, as a directory", "content.json//", "" },
+        { "the scratch directory", "~temp", "" },
+        { "the scratch directory, as a directory", "~temp/", "" },
+        { "below the scratch directory", "~temp/x/y.bin", "" },
+        { "a catalogue name one level down", "a/content.json", content + "/a/content.json" },
         { "trailing separator", "a/", content + "/a" },
         { "empty", "", "" },
         { "parent", "../x", "" },
@@ -104,6 +119,60 @@ TEST(CacheContentFilePath, ARefusedUriTouchesNothing)
     item->audio()->files = { { "../outside/victim.txt", 4 } };
     Cache::ClearContentItem(*item);
     EXPECT_TRUE(fs::exists(outside / "victim.txt"));
+}
+
+// A link inside the content directory is followed: one that leads outside names no file for any
+// operation, one that stays inside is an ordinary path.
+TEST(CacheContentFilePath, ContainmentHoldsThroughSymbolicLinks)
+{
+    TempCacheDir dir;
+    const fs::path outside = dir.root() / "outside";
+    fs::create_directories(outside / "sub");
+    std::ofstream(outside / "victim.bin") << "keep";
+    fs::create_directories(dir.content() / "real");
+    fs::create_directory_symlink(outside, dir.content() / "out");
+    fs::create_symlink(outside / "victim.bin", dir.content() / "file-out.bin");
+    fs::create_directory_symlink(dir.content() / "real", dir.content() / "in");
+
+    for (const char* uri : { "out/victim.bin", "out/sub/new.bin", "file-out.bin", "out" }) {
+        SCOPED_TRACE(uri);
+        EXPECT_EQ(Cache::ContentFilePath(std::string(uri)), "");
+        Cache::CreateDirs(std::string(uri) + "/x/y.bin");
+        Cache::DeleteContentFile(uri);
+        EXPECT_FALSE(Cache::ContentFileExists({ uri, 4 }));
+        EXPECT_EQ(Cache::CachedFileSize({ uri, 4 }), 0);
+        auto item = std::make_shared<ContentItem>(ContentType::Audio);
+        item->audio()->files = { { std::string(uri) + "/a.mp3", 4 } };
+        Cache::ClearContentItem(*item);
+    }
+    EXPECT_TRUE(fs::exists(outside / "victim.bin"));
+    EXPECT_TRUE(fs::is_empty(outside / "sub"));
+    EXPECT_FALSE(fs::exists(outside / "x"));
+
+    EXPECT_EQ(Cache::ContentFilePath(std::string("in/a.jpg")), (dir.content() / "in" / "a.jpg").string());
+}
+
+TEST(CacheInit, SweepsWhatInterruptedCatalogueSavesLeftAndTheSizeNeverCountsIt)
+{
+    TempCacheDir dir;
+    dir.WriteFile("a/b.jpg", 10);
+    dir.WriteFile("a/c.mp4.tmp", 5); // a partial download: kept and counted
+    dir.WriteText("content.json", "[]");
+    const auto stale = dir.WriteFile("content.json.~0123456789abcdef.tmp", 1000);
+    const auto older = dir.WriteFile("playlists.json.~12345678901234", 1000);
+    const auto live = dir.WriteFile("playlists.json.~fedcba9876543210.tmp", 1000);
+    const int writer = ::open(live.c_str(), O_RDWR | O_CLOEXEC); // a save still running in another process
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(Cache::CalculateContentSize(), 10 + 5 + 2);
+
+    Cache::Init();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(dir.content() / "a" / "c.mp4.tmp"));
+    EXPECT_EQ(Cache::CalculateContentSize(), 10 + 5 + 2);
+    ::close(writer);
 }
 
 TEST(CacheCreateDirs, CreatesTheDirectoryOfTheFile)

@@ -17,6 +17,7 @@
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/MultipartFormDataStream.h"
 #include "content/model/User.h"
+#include "content/transfer/HttpRequestSession.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
@@ -29,6 +30,7 @@
 
 #include <fstream>
 #include <future>
+#include <sys/stat.h>
 
 namespace podium {
 namespace {
@@ -336,6 +338,63 @@ TEST_F(CatalogueServerTest, EncipheredSampleFilesOpenWithTheMasterKey)
     }
     EXPECT_EQ(checked, 3);
     Cryptor::ClearMasterKey();
+}
+
+} // namespace podium
+
+namespace podium {
+
+// The file store answers a range that starts at or past the end with 416 and serves only regular files
+// of its folder: no symbolic link is followed, whether it leads out or stays in.
+TEST_F(CatalogueServerTest, FileStoreServesOnlyRegularFilesAndRefusesRangesPastTheEnd)
+{
+    const auto content = SampleFolder::Get().path() / "content";
+    std::string uri;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+        if (entry.is_regular_file()) {
+            uri = entry.path().lexically_relative(content).string();
+            break;
+        }
+    }
+    ASSERT_FALSE(uri.empty());
+    const auto size = std::filesystem::file_size(content / uri);
+    podium::testing::TempDir outside;
+    outside.WriteFile("secret.txt", "outside the store");
+    std::filesystem::create_symlink(outside.path() / "secret.txt", content / "link-out.txt");
+    std::filesystem::create_symlink(content / uri, content / "link-in.bin");
+    std::filesystem::create_directory_symlink(outside.path(), content / "dir-out");
+    ASSERT_EQ(::mkfifo((content / "pipe").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::string uri;
+        std::string range;
+        int32_t status;
+    };
+    const Case cases[] = {
+        { "a plain file", uri, "", 200 },
+        { "a range inside it", uri, "bytes=1-", 206 },
+        { "a range at its end", uri, "bytes=" + std::to_string(size) + "-", 416 },
+        { "a range past its end", uri, "bytes=" + std::to_string(size + 100) + "-", 416 },
+        { "a link out", "link-out.txt", "", 404 },
+        { "a link that stays in", "link-in.bin", "", 404 },
+        { "a file behind a linked directory", "dir-out/secret.txt", "", 404 },
+        { "a FIFO", "pipe", "", 404 },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        HttpRequestSession session(_server->BaseUrl() + "/content/" + test.uri, std::stop_token());
+        if (!test.range.empty())
+            session.AddHeader("Range: " + test.range);
+        const auto result = session.Perform();
+        EXPECT_EQ(result.statusCode, test.status);
+        if (test.status == 416) {
+            EXPECT_EQ(session.answer().Header("content-range"), "bytes */" + std::to_string(size));
+        }
+        EXPECT_EQ(session.TakeBody().find("outside the store"), std::string::npos);
+    }
+    for (const char* name : { "link-out.txt", "link-in.bin", "dir-out", "pipe" })
+        std::filesystem::remove(content / name);
 }
 
 } // namespace podium

@@ -12,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace podium {
 namespace {
 
 using testing::ScriptedReply;
+namespace fs = std::filesystem;
 using Ext = ContentServerRequestExt;
 
 std::string ReadText(const std::string& path)
@@ -171,6 +174,64 @@ TEST_F(ContentDBTest, MalformedServerReplyKeepsTheCatalogue)
     EXPECT_EQ(_contentLoadedFromServer, 0);
     RunFrames(3);
     EXPECT_EQ(_messages.size(), 1u);
+}
+
+// A catalogue from a URL replaces the cached one only once it has arrived whole and reads as one.
+TEST_F(ContentDBTest, LoadFromUrlReplacesTheCachedCatalogueOnlyWithAWholeNewOne)
+{
+    // The scripted answers carry this body, a catalogue for one store and a playlist list for the other.
+    const std::string fresh = R"([{"id":7}])";
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply()> reply; // none: nothing listens on the port
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "not found", [] { return ScriptedReply::Make(404, "Not Found", "missing"); }, false },
+        { "refused connection", nullptr, false },
+        { "cut short",
+            [&fresh] {
+                auto reply = ScriptedReply::Make(200, "OK", fresh);
+                reply.cutAfter = reply.bytes.size() - 5;
+                return reply;
+            },
+            false },
+        { "not a catalogue", [] { return ScriptedReply::Make(200, "OK", "{\"items\":"); }, false },
+        { "whole", [&fresh] { return ScriptedReply::Make(200, "OK", fresh); }, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string cachedContent = R"([{"id":1}])";
+        const std::string cachedPlaylists = R"([{"id":3}])";
+        Cache::SaveContentCacheFile(cachedContent);
+        Cache::SavePlaylistsCacheFile(cachedPlaylists);
+        std::optional<testing::ScriptedHttpServer> server;
+        if (test.reply)
+            server.emplace([&test](const testing::RecordedRequest&, int) { return test.reply(); });
+        const std::string base = server
+            ? server->Url("")
+            : "http://127.0.0.1:" + std::to_string(testing::ScriptedHttpServer::UnusedPort());
+
+        ContentDB::LoadFromUrl(base + "/catalogue.json");
+        ASSERT_TRUE(Pump([] { return HttpRequestThreads::RunningCount() == 0; }));
+        RunFrames(3);
+        PlaylistDB::LoadFromUrl(base + "/playlists.json");
+        ASSERT_TRUE(Pump([] { return HttpRequestThreads::RunningCount() == 0; }));
+        RunFrames(3);
+
+        if (test.replaced) {
+            ASSERT_EQ(ContentDB::items().size(), 1u);
+            EXPECT_EQ(ContentDB::items()[0]->id, 7);
+            EXPECT_NE(ReadText(Cache::contentCachePath()).find("\"id\":7"), std::string::npos);
+            EXPECT_EQ(ReadText(Cache::playlistsCachePath()), fresh);
+            ASSERT_EQ(PlaylistDB::items().size(), 1u);
+            EXPECT_EQ(PlaylistDB::items()[0]->id, 7);
+        } else {
+            EXPECT_EQ(ReadText(Cache::contentCachePath()), cachedContent);
+            EXPECT_EQ(ReadText(Cache::playlistsCachePath()), cachedPlaylists);
+        }
+        EXPECT_TRUE(fs::is_empty(Cache::tempPath())) << "the scratch file is gone either way";
+    }
 }
 
 TEST_F(ContentDBTest, LookupsAndFileChecks)

@@ -1,5 +1,6 @@
 #include "content/transfer/FileDownloader.h"
 
+#include "FaultChild.h"
 #include "ScriptedHttpServer.h"
 #include "TransferTempDir.h"
 #include "content/transfer/HttpRequest.h"
@@ -11,6 +12,11 @@
 
 #include <filesystem>
 #include <future>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace podium {
 namespace {
@@ -382,4 +388,257 @@ TEST(HttpStatusNames, StandardNamesAsOneWordElseTheNumber)
     EXPECT_EQ(HttpStatusName(299), "299");
 }
 
+} // namespace podium
+
+namespace podium {
+namespace {
+
+// A file store that answers a request without a range correctly and a ranged one with whatever the
+// case scripts: the downloader must end with the true file or a failure, never with a wrong file.
+TEST(FileDownloaderHostileServer, ARangedAnswerThatDoesNotContinueThePartialFileRestartsFromByteZero)
+{
+    const std::string body = Bytes(1000);
+    const auto headers
+        = [](const std::string& contentRange) { return "Content-Range: " + contentRange + "\r\n"; };
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply()> rangedAnswer;
+    };
+    const Case cases[] = {
+        { "206 with a short body",
+            [&] {
+                return ScriptedReply::Make(
+                    206, "Partial Content", body.substr(400, 300), headers("bytes 400-699/1000"));
+            } },
+        { "206 whose body starts at 0 while it claims the offset",
+            [&] {
+                return ScriptedReply::Make(206, "Partial Content", body, headers("bytes 400-999/1000"));
+            } },
+        { "206 for another total",
+            [&] {
+                return ScriptedReply::Make(
+                    206, "Partial Content", body.substr(400), headers("bytes 400-999/2000"));
+            } },
+        { "206 without a Content-Range",
+            [&] { return ScriptedReply::Make(206, "Partial Content", body.substr(400)); } },
+        { "206 with a malformed Content-Range",
+            [&] {
+                return ScriptedReply::Make(
+                    206, "Partial Content", body.substr(400), headers("bytes 400-/1000"));
+            } },
+        { "200 with the whole file", [&] { return ScriptedReply::Make(200, "OK", body); } },
+        { "416",
+            [&] { return ScriptedReply::Make(416, "Range Not Satisfiable", "", headers("bytes */1000")); } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+            return request.Header("range").empty() ? ScriptedReply::Make(200, "OK", body)
+                                                   : test.rangedAnswer();
+        });
+        podium::testing::TempDir dir;
+        const std::string target = dir.File("file.bin");
+        dir.WriteFile("file.bin.tmp", body.substr(0, 400));
+        DownloadRun run;
+        run.downloader->Download(server.Url("/f"), target, true, 1000);
+        auto future = run.completed.get_future();
+        ASSERT_EQ(future.wait_for(Bound), std::future_status::ready);
+        const Outcome outcome = future.get();
+        EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
+        EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+        ASSERT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests()[1].Header("range"), "");
+    }
+}
+
+TEST(FileDownloaderHostileServer, AnswersForTheWrongBytesFailAndLeaveNoFile)
+{
+    const std::string body = Bytes(1000);
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply()> answer;
+        std::optional<int64_t> expectedSize;
+        const char* textHas;
+    };
+    const Case cases[] = {
+        { "206 to a request without a range",
+            [&] {
+                return ScriptedReply::Make(
+                    206, "Partial Content", body.substr(500), "Content-Range: bytes 500-999/1000\r\n");
+            },
+            std::nullopt, "a part of the file" },
+        { "longer than the catalogue says", [&] { return ScriptedReply::Make(200, "OK", body + body); }, 1000,
+            "not the expected 1000" },
+        { "shorter than the catalogue says",
+            [&] { return ScriptedReply::Make(200, "OK", body.substr(0, 600)); }, 1000,
+            "not the expected 1000" },
+        { "a body that runs past its Content-Length and never ends",
+            [&] {
+                ScriptedReply reply;
+                reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nTransfer-Encoding: chunked\r\n\r\n";
+                reply.repeat = "4000\r\n" + std::string(0x4000, 'z') + "\r\n";
+                return reply;
+            },
+            std::nullopt, "more than the file's 1000 bytes" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScriptedHttpServer server([&](const RecordedRequest&, int) { return test.answer(); });
+        podium::testing::TempDir dir;
+        const std::string target = dir.File("file.bin");
+        DownloadRun run;
+        run.downloader->Download(server.Url("/f"), target, true, test.expectedSize);
+        auto future = run.completed.get_future();
+        ASSERT_EQ(future.wait_for(Bound), std::future_status::ready);
+        const Outcome outcome = future.get();
+        EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Error);
+        EXPECT_THAT(outcome.text, ::testing::HasSubstr(test.textHas));
+        EXPECT_FALSE(Exists(target));
+        EXPECT_FALSE(Exists(target + ".tmp")) << "nothing of a wrong answer is kept for a resume";
+        server.Release();
+    }
+}
+
+// The partial file remembers the version it came from; a resume after the server's file changed gets
+// the new file whole instead of the new file's tail behind the old one's head.
+TEST(FileDownloaderHostileServer, AResumeAfterTheFileChangedStartsAgainWithTheNewFile)
+{
+    std::mutex mutex;
+    std::string current = Bytes(3000, 'a');
+    std::string etag = "\"v1\"";
+    ScriptedHttpServer server([&](const RecordedRequest& request, int index) {
+        std::lock_guard lock(mutex);
+        const std::string tag = "ETag: " + etag + "\r\n";
+        const std::string range = request.Header("range");
+        const bool sameVersion = request.Header("if-range").empty() || request.Header("if-range") == etag;
+        if (range.empty() || !sameVersion) {
+            auto reply = ScriptedReply::Make(200, "OK", current, tag);
+            if (index == 0)
+                reply.cutAfter = reply.bytes.size() - 2000;
+            return reply;
+        }
+        const size_t from = std::stoull(range.substr(6));
+        return ScriptedReply::Make(206, "Partial Content", current.substr(from),
+            tag + "Content-Range: bytes " + std::to_string(from) + "-2999/3000\r\n");
+    });
+    podium::testing::TempDir dir;
+    const std::string target = dir.File("file.bin");
+    DownloadRun first;
+    EXPECT_EQ(first.Run(server.Url("/f"), target, true).text, "Connection reset");
+    {
+        std::lock_guard lock(mutex);
+        current = Bytes(3000, 'k');
+        etag = "\"v2\"";
+    }
+    DownloadRun second;
+    const Outcome outcome = second.Run(server.Url("/f"), target, true);
+    EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
+    EXPECT_EQ(podium::testing::TempDir::Read(target), Bytes(3000, 'k'));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].Header("if-range"), "\"v1\"");
+    EXPECT_EQ(requests[2].Header("range"), "");
+    EXPECT_FALSE(Exists(target + ".tmp.validator"));
+}
+
+// A slow link reports every read (they come further apart than the progress interval), not once per
+// half megabyte.
+TEST(FileDownloaderProgress, ASlowLinkReportsEachReadAndEndsAtTheFileSize)
+{
+    constexpr size_t Piece = 4096;
+    constexpr size_t Pieces = 8;
+    ScriptedHttpServer server([](const RecordedRequest&, int) {
+        ScriptedReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Piece * (Pieces + 1))
+            + "\r\n\r\n" + std::string(Piece, 'p');
+        reply.repeat = std::string(Piece, 'p');
+        reply.repeatEvery = std::chrono::milliseconds(150);
+        return reply;
+    });
+    podium::testing::TempDir dir;
+    DownloadRun run;
+    const Outcome outcome = run.Run(server.Url("/slow"), dir.File("slow.bin"), false);
+    server.Release();
+    EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
+    std::lock_guard lock(run.mutex);
+    EXPECT_GE(run.progress.size(), Pieces / 2);
+    for (size_t index = 1; index < run.progress.size(); ++index)
+        EXPECT_GT(run.progress[index].second, run.progress[index - 1].second);
+    ASSERT_FALSE(run.progress.empty());
+    const auto size = static_cast<int64_t>(Piece * (Pieces + 1));
+    EXPECT_EQ(run.progress.back(), std::make_pair(size, size));
+}
+
+TEST(FileDownloaderHostileServer, ABodyThatTricklesBelowTheStallRuleEndsAsASendFailure)
+{
+    ScriptedHttpServer server([](const RecordedRequest&, int) {
+        ScriptedReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\nstart";
+        reply.repeat = "xy"; // 40 bytes a second
+        reply.repeatEvery = std::chrono::milliseconds(50);
+        return reply;
+    });
+    podium::testing::TempDir dir;
+    DownloadRun run;
+    run.downloader->stallRule = { .minBytesPerSecond = 1024, .window = std::chrono::seconds(1) };
+    const Outcome outcome = run.Run(server.Url("/slow"), dir.File("slow.bin"), true);
+    EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Error);
+    EXPECT_EQ(outcome.text, "An error occurred while sending the request");
+    EXPECT_TRUE(Exists(dir.File("slow.bin.tmp"))) << "what arrived is kept for a resume";
+    server.Release();
+    FileDownloader::StallRule defaults;
+    EXPECT_EQ(defaults.minBytesPerSecond, 1024);
+    EXPECT_EQ(defaults.window, std::chrono::seconds(60));
+}
+
+} // namespace
+} // namespace podium
+
+namespace podium {
+namespace {
+
+// A child process downloads a large file and is killed with SIGKILL at a random moment; a second child
+// resumes. Whatever the moment, the file that ends up in place is byte for byte the server's.
+TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
+{
+    constexpr int Trials = 8;
+    const std::string body = Bytes(8u << 20, 'c');
+    ScriptedHttpServer server(
+        [&](const RecordedRequest& request, int) { return ServeWithRanges(request, body); });
+    std::mt19937 random(20261227);
+    int cut = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        podium::testing::TempDir dir;
+        const std::string target = dir.File("big.bin");
+        // Runs one download in a child; `killAfter` set: SIGKILL it that long after its first byte.
+        auto runChild = [&](std::optional<std::chrono::microseconds> killAfter) {
+            const auto child = testing::FaultChild::Start({ "download", server.Url("/big"), target });
+            ASSERT_GT(child.pid, 0);
+            char signal = 0;
+            const bool progressed = ::read(child.report, &signal, 1) == 1;
+            ::close(child.report);
+            if (killAfter && progressed) {
+                std::this_thread::sleep_for(*killAfter);
+                ::kill(child.pid, SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+            if (!killAfter) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the resumed download failed";
+            } else if (WIFSIGNALED(status)) {
+                ++cut;
+            }
+        };
+        runChild(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        runChild(std::nullopt);
+        EXPECT_TRUE(podium::testing::TempDir::Read(target) == body) << "the file differs from the server's";
+        EXPECT_FALSE(Exists(target + ".tmp"));
+    }
+    RecordProperty("killed_mid_download", cut);
+    std::printf(
+        "kill -9 during a download: %d of %d trials cut mid-way, all resumed byte-identical\n", cut, Trials);
+}
+
+} // namespace
 } // namespace podium

@@ -3,9 +3,9 @@
 #include "ScriptedHttpServer.h"
 #include "StoreTestFixture.h"
 #include "content/model/ContentItem.h"
-#include "content/server/ContentServerRequestExt.h"
 #include "content/model/Playlist.h"
 #include "content/model/PlaylistContentItem.h"
+#include "content/server/ContentServerRequestExt.h"
 
 #include <gtest/gtest.h>
 
@@ -341,13 +341,16 @@ TEST_F(DownloadJobTest, CompletesOnceWhateverTheSizesSay)
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        // A file that does not end at the catalogue's size fails the job, once, and is never cached.
+        const char* wrongSizeUri;
     };
     const Case cases[] = {
-        { "nothing cached", [] {} },
-        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); } },
+        { "nothing cached", [] {}, nullptr },
+        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); }, nullptr },
         { "server file longer than the catalogue says",
-            [this] { Serve("item-3/image.jpg", "much longer than four bytes"); } },
-        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); } },
+            [this] { Serve("item-3/image.jpg", "much longer than four bytes"); }, "item-3/image.jpg" },
+        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); },
+            "item-5/low.mp4" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -362,8 +365,11 @@ TEST_F(DownloadJobTest, CompletesOnceWhateverTheSizesSay)
         Start(PlaylistDB::items()[0]);
         ASSERT_TRUE(Pump([this] { return !Completions().empty() && Settled(); }));
         RunFrames(3);
-        EXPECT_EQ(Completions(), std::vector<bool> { true });
+        EXPECT_EQ(Completions(), std::vector<bool> { test.wrongSizeUri == nullptr });
         EXPECT_EQ(std::get<int32_t>(_userValue), 10);
+        if (test.wrongSizeUri) {
+            EXPECT_FALSE(std::filesystem::exists(Cache::ContentFilePath(std::string(test.wrongSizeUri))));
+        }
     }
 }
 
@@ -372,12 +378,13 @@ TEST_F(DownloadJobTest, AFinishedJobsProgressReachesItsTotal)
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        bool succeeds;
     };
     const Case cases[] = {
-        { "nothing cached", [] {} },
-        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); } },
-        // The short file's own progress never reaches its catalogue size.
-        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); } },
+        { "nothing cached", [] {}, true },
+        { "some files cached", [this] { CacheAll(PlaylistDB::items()[1]); }, true },
+        // A file that does not end at its catalogue size is no download: the job fails once instead.
+        { "server file shorter than the catalogue says", [this] { Serve("item-5/low.mp4", "s"); }, false },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -393,9 +400,11 @@ TEST_F(DownloadJobTest, AFinishedJobsProgressReachesItsTotal)
         test.prepare();
         Start(PlaylistDB::items()[0]);
         ASSERT_TRUE(Pump([this] { return !Completions().empty() && Settled(); }));
-        EXPECT_EQ(Completions(), std::vector<bool> { true });
+        EXPECT_EQ(Completions(), std::vector<bool> { test.succeeds });
         EXPECT_GT(_total.load(), 0);
-        EXPECT_EQ(_done.load(), _total.load());
+        if (test.succeeds) {
+            EXPECT_EQ(_done.load(), _total.load());
+        }
     }
 }
 

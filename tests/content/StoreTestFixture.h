@@ -46,12 +46,14 @@ inline void ResetStores()
 
 class StoreTestFixture : public EngineFixture {
 protected:
+    static constexpr const char* Secret = "store tests' secret";
+
     void SetUp() override
     {
         EngineFixture::SetUp();
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
-        engine::SecurePrefs::SetSecret("store tests' secret");
+        engine::SecurePrefs::SetSecret(Secret);
         Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "data");
         Cache::Init();

@@ -201,7 +201,14 @@ void ScriptedHttpServer::Exchange(int connection)
             _changed.wait(lock, [this] { return _released || _stopping.load(); });
         }
         const size_t count = std::min(reply.cutAfter, reply.bytes.size());
-        SendAll(connection, reply.bytes.data(), count);
+        bool connected = SendAll(connection, reply.bytes.data(), count);
+        while (connected && !reply.repeat.empty()) {
+            std::unique_lock lock(_mutex);
+            if (_changed.wait_for(lock, reply.repeatEvery, [this] { return _released || _stopping.load(); }))
+                break;
+            lock.unlock();
+            connected = SendAll(connection, reply.repeat.data(), reply.repeat.size());
+        }
         if (reply.hold) {
             std::unique_lock lock(_mutex);
             _changed.wait(lock, [this] { return _released || _stopping.load(); });

@@ -38,6 +38,10 @@ struct ScriptedReply {
     bool hold = false;
     // Send nothing until Release() (or the end), then the answer: a server that is slow to start.
     bool waitForRelease = false;
+    // After the answer, send these bytes again and again, `repeatEvery` apart, until the client goes,
+    // Release() or the end: a body that trickles or never ends.
+    std::string repeat;
+    std::chrono::milliseconds repeatEvery { 0 };
 
     // A complete answer with Content-Length and the given extra header lines ("Name: value\r\n").
     static ScriptedReply Make(

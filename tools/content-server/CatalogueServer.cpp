@@ -1,6 +1,7 @@
 #include "CatalogueServer.h"
 
 #include "ContentCipher.h"
+#include "engine/core/Files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,24 @@ std::optional<fs::path> StorePath(const fs::path& root, const std::string& uri)
         start = end + 1;
     }
     return root / relative;
+}
+
+// The first byte a "Range: bytes=N-" or "bytes=N-M" header asks for; none for no range, a suffix range
+// or a form this store leaves to the HTTP library.
+std::optional<uintmax_t> RangeStart(const httplib::Request& request)
+{
+    if (!request.has_header("Range"))
+        return std::nullopt;
+    const std::string range = request.get_header_value("Range");
+    constexpr std::string_view unit = "bytes=";
+    if (range.rfind(unit, 0) != 0 || range.size() == unit.size() || range[unit.size()] < '0'
+        || range[unit.size()] > '9')
+        return std::nullopt;
+    try {
+        return std::stoull(range.substr(unit.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string MimeType(const fs::path& path)
@@ -389,15 +408,24 @@ uint16_t CatalogueServer::Start()
 
     state.http.Get(
         R"(/content/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
-            const auto path = StorePath(state.options.folder / "content", request.matches[1]);
+            const fs::path root = state.options.folder / "content";
+            const auto path = StorePath(root, request.matches[1]);
             std::error_code error;
-            if (!path || !fs::is_regular_file(*path, error)) {
+            // Only regular files inside the store: no symbolic link is followed, in or out.
+            if (!path || !engine::Files::IsBelowRoot(root, *path, engine::Files::FollowLinks::No)
+                || !fs::is_regular_file(fs::symlink_status(*path, error))) {
                 response.status = 404;
                 response.set_content("Not found", "text/plain");
                 state.Report("GET " + request.path + " -> 404");
                 return;
             }
             const uintmax_t size = fs::file_size(*path, error);
+            if (const auto first = RangeStart(request); first && *first >= size) {
+                response.status = 416;
+                response.set_header("Content-Range", "bytes */" + std::to_string(size));
+                state.Report("GET " + request.path + " " + request.get_header_value("Range") + " -> 416");
+                return;
+            }
             auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
             const int64_t rate = state.options.fileBytesPerSecond;
             response.set_content_provider(static_cast<size_t>(size), MimeType(*path),

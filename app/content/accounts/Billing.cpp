@@ -312,10 +312,11 @@ bool Billing::StorageRead()
         try {
             Deserialize(*stored);
             existed = true;
-        } catch (const std::exception& error) {
-            if (Log::canError)
-                Log::Error(
-                    std::string("[Billing] The stored billing data cannot be read [") + error.what() + "]");
+        } catch (const std::exception&) {
+            // Kept aside so that the next save does not replace the only copy; the log names the key only.
+            if (Log::canWarning)
+                Log::Warning(std::string("[Billing] The stored record ") + STORAGE_KEY + " cannot be read");
+            engine::SecurePrefs::MoveAside(STORAGE_KEY);
         }
     }
     if (!existed)

@@ -105,10 +105,12 @@ bool ServerParams::StorageRead()
         try {
             Deserialize(*stored);
             return true;
-        } catch (const std::exception& error) {
-            if (Log::canError)
-                Log::Error(std::string("[ServerParams] The stored parameters cannot be read [") + error.what()
-                    + "]");
+        } catch (const std::exception&) {
+            // Kept aside so that the next save does not replace the only copy; the log names the key only.
+            if (Log::canWarning)
+                Log::Warning(
+                    std::string("[ServerParams] The stored record ") + STORAGE_KEY + " cannot be read");
+            engine::SecurePrefs::MoveAside(STORAGE_KEY);
         }
     }
     _instance = std::make_unique<ServerParams>();

@@ -120,13 +120,12 @@ void SystemEventDB::Read()
             }
             if (!queue->_events.empty() && !queue->_initTime)
                 queue->_initTime = DateTimeText::LocalNow();
-        } catch (const std::exception& error) {
-            if (Log::canError)
-                Log::Error(std::string("[SystemEventDB] The stored event queue cannot be read [")
-                    + error.what() + "]; it is kept under \"" + CORRUPT_KEY + "\"");
-            const auto earlier = engine::SecurePrefs::TryGetString(CORRUPT_KEY);
-            if (engine::SecurePrefs::SetString(CORRUPT_KEY, earlier ? *earlier + "\n" + *stored : *stored))
-                engine::SecurePrefs::DeleteKey(KEY);
+        } catch (const std::exception&) {
+            // Its charge events must reach the server some day: the record is moved aside whole, and
+            // while that fails the store refuses every save of the key, so no new queue replaces it.
+            if (Log::canWarning)
+                Log::Warning(std::string("[SystemEventDB] The stored record ") + KEY + " cannot be read");
+            engine::SecurePrefs::MoveAside(KEY);
             queue = std::make_unique<SystemEventDB>();
         }
     }

@@ -18,7 +18,8 @@ namespace podium {
 class SystemEventDB {
 public:
     static constexpr const char* KEY = "Events";
-    // Where a stored queue that cannot be read is kept, so its charge events are not destroyed.
+    // Where a stored queue that cannot be read is kept, so its charge events are not destroyed (further
+    // copies go to "Events.corrupt.2" and on).
     static constexpr const char* CORRUPT_KEY = "Events.corrupt";
 
     static size_t count();
@@ -31,8 +32,9 @@ public:
     static void Save();
     // Removes these events (by identity); the rest restart the batch clock, or the stored key goes.
     static void Remove(const std::vector<SystemEvent::Ptr>& events);
-    // Replaces the queue from the store, or with an empty one. A stored text that cannot be read
-    // starts an empty queue and is moved under CORRUPT_KEY (kept, not overwritten by later saves).
+    // Replaces the queue from the store, or with an empty one. A stored record that cannot be read (not
+    // JSON, not a queue, or damaged so that it does not open) starts an empty queue and is moved under
+    // CORRUPT_KEY; until that has succeeded, no save replaces it.
     static void Read();
     // Zero for an empty queue; otherwise the wall time since initTime.
     static engine::Ticks GetTimeSinceInit();

@@ -3,19 +3,14 @@
 #include "content/model/CacheResolver.h"
 #include "content/model/ContentFile.h"
 #include "content/model/ContentItem.h"
+#include "engine/core/Files.h"
 #include "engine/platform/App.h"
 #include "foundation/Events.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <random>
 #include <system_error>
-#include <unistd.h>
 
 namespace podium {
 
@@ -31,28 +26,38 @@ bool HasControlCharacter(std::string_view text)
     });
 }
 
-// The named components of a normalised path: the root, then every non-empty element.
-std::vector<fs::path> Components(const fs::path& path)
+// The files the cache keeps for itself directly in the content directory; no catalogue uri may name one.
+constexpr const char* OwnFiles[] = { Cache::CONTENT_CACHE_FILE, Cache::PLAYLISTS_CACHE_FILE,
+    Cache::DOWNLOADED_PLAYLISTS_CACHE_FILE, Cache::PLAYLISTS_ORDER_CACHE_FILE };
+
+// True when the checked `candidate` below `root` is one of the cache's own files or lies in the scratch
+// directory.
+bool NamesOwnFile(const fs::path& candidate, const fs::path& root)
 {
-    std::vector<fs::path> parts;
-    for (const auto& part : path) {
-        if (!part.empty())
-            parts.push_back(part);
-    }
-    return parts;
+    const fs::path relative = candidate.lexically_relative(root);
+    const auto first = relative.begin();
+    if (first == relative.end())
+        return true;
+    if (*first == Cache::TEMP_DIR)
+        return true;
+    if (std::next(first) != relative.end())
+        return false;
+    return std::any_of(
+        std::begin(OwnFiles), std::end(OwnFiles), [&relative](const char* name) { return relative == name; });
 }
 
-// True when `candidate` lies strictly below `root`; both are normalised absolute paths.
-bool LiesStrictlyBelow(const fs::path& candidate, const fs::path& root)
+// A temporary file of a catalogue save that was interrupted: the atomic writer's own, or the
+// "<file>.~<digits>" name older versions used.
+bool IsInterruptedSave(const std::string& name)
 {
-    const auto candidateParts = Components(candidate);
-    const auto rootParts = Components(root);
-    if (candidateParts.size() <= rootParts.size())
-        return false;
-    if (!std::equal(rootParts.begin(), rootParts.end(), candidateParts.begin()))
-        return false;
-    return std::none_of(candidateParts.begin() + static_cast<std::ptrdiff_t>(rootParts.size()),
-        candidateParts.end(), [](const fs::path& part) { return part == "." || part == ".."; });
+    if (engine::Files::IsAtomicTemporary(name))
+        return true;
+    return std::any_of(std::begin(OwnFiles), std::end(OwnFiles), [&name](const char* file) {
+        const std::string prefix = std::string(file) + ".~";
+        return name.size() > prefix.size() && name.starts_with(prefix)
+            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                [](char c) { return c >= '0' && c <= '9'; });
+    });
 }
 
 void LogError(const std::string& text)
@@ -108,7 +113,7 @@ void SaveCatalogueFile(const std::string& what, const std::string& path, std::st
         return;
     }
     std::string reason;
-    if (!Cache::WriteFileAtomically(path, json, &reason))
+    if (!engine::Files::WriteAtomically(path, json, &reason))
         Cache::ErrorFileSave(path, reason);
 }
 
@@ -177,6 +182,15 @@ void Cache::Init()
     fs::create_directories(tempPath(), error);
     if (error)
         LogError("Cannot create [" + tempPath() + "] [" + error.message() + "]");
+    // Saves cut short by a crash leave their temporary files; the catalogue files themselves are whole.
+    engine::Files::SweepStaleTemporaries(contentPath());
+    for (fs::directory_iterator entry(contentPath(), error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code removeError;
+        if (!engine::Files::IsAtomicTemporary(name) && IsInterruptedSave(name))
+            fs::remove(entry->path(), removeError);
+    }
 }
 
 std::string Cache::ContentFilePath(const std::optional<std::string>& uri)
@@ -186,12 +200,15 @@ std::string Cache::ContentFilePath(const std::optional<std::string>& uri)
     const fs::path root = fs::path(contentPath()).lexically_normal();
     // A rooted uri stands for itself, as the platform's path join has it.
     const fs::path candidate = (root / fs::path(*uri)).lexically_normal();
-    if (!LiesStrictlyBelow(candidate, root))
-        return "";
     std::string checked = candidate.string();
-    // "a/" normalises with a trailing separator; the file it names is "a".
+    // "a/" normalises with a trailing separator; the file it names is "a" (so "content.json/" is the
+    // catalogue file and is refused with it).
     while (checked.size() > 1 && checked.back() == '/')
         checked.pop_back();
+    // Followed through links: a link inside the content directory that leads outside it names no file.
+    if (!engine::Files::IsBelowRoot(root, checked, engine::Files::FollowLinks::Yes)
+        || NamesOwnFile(fs::path(checked), root))
+        return "";
     return checked;
 }
 
@@ -209,6 +226,29 @@ std::string Cache::TempFilePath(std::string_view file)
     if (file.empty())
         return "";
     return (fs::path(tempPath()) / fs::path(file)).string();
+}
+
+std::optional<std::string> Cache::TakeTempFile(std::string_view file)
+{
+    const std::string path = TempFilePath(file);
+    if (path.empty())
+        return std::nullopt;
+    // What a failed download of it kept for a resume goes too: the scratch files are never resumed.
+    std::error_code partialError;
+    fs::remove(path + ".tmp", partialError);
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const bool readWhole = !stream.bad();
+    stream.close();
+    std::error_code error;
+    fs::remove(path, error);
+    if (!readWhole) {
+        LogError("Cannot read [" + path + "]");
+        return std::nullopt;
+    }
+    return text;
 }
 
 void Cache::CreateDirs(std::string_view uri)
@@ -266,7 +306,7 @@ int64_t Cache::CalculateContentSize()
             break;
         }
         std::error_code statError;
-        if (!entry->is_regular_file(statError))
+        if (!entry->is_regular_file(statError) || IsInterruptedSave(entry->path().filename().string()))
             continue;
         const auto length = entry->file_size(statError);
         if (statError) {
@@ -405,41 +445,7 @@ void Cache::ErrorFileDelete(const std::string& path, const std::string& error)
 
 bool Cache::WriteFileAtomically(const std::string& path, std::string_view data, std::string* error)
 {
-    const auto fail = [&](const std::string& reason, const std::string& temporary) {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
-        if (error)
-            *error = reason;
-        return false;
-    };
-    // A name of its own per writer, so two writers of one file never share a temporary file.
-    std::random_device random;
-    const std::string temporary = path + ".~" + std::to_string(random()) + std::to_string(::getpid());
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return fail(std::strerror(errno), "");
-    size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t result = ::write(descriptor, data.data() + written, data.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0) {
-            const std::string reason = std::strerror(errno);
-            ::close(descriptor);
-            return fail(reason, temporary);
-        }
-        written += static_cast<size_t>(result);
-    }
-    if (::fsync(descriptor) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(descriptor);
-        return fail(reason, temporary);
-    }
-    if (::close(descriptor) != 0)
-        return fail(std::strerror(errno), temporary);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(std::strerror(errno), temporary);
-    return true;
+    return engine::Files::WriteAtomically(path, data, error);
 }
 
 void Cache::ResetForTesting()

@@ -18,8 +18,10 @@ class ContentItem;
 // on the main thread; download threads write the files it inspects under ".tmp" names until complete.
 //
 // Every path from the catalogue is resolved strictly below the content directory: a uri is
-// normalised, compared component by component, and a uri that would leave the directory, name the
-// directory itself, or carry a control character names no file at all ("").
+// normalised, compared component by component and then through the symbolic links of the part that
+// exists, and a uri that would leave the directory (also by a link), name the directory itself, name one
+// of the cache's own files (the catalogue files, the scratch directory and everything below it) or
+// carry a control character names no file at all (""), for every operation.
 class Cache {
 public:
     static constexpr const char* CONTENT_DIR = "content";
@@ -44,7 +46,8 @@ public:
     static std::string downloadedPlaylistsCachePath();
     static std::string playlistsOrderCachePath();
 
-    // Creates the content directory and the scratch directory.
+    // Creates the content directory and the scratch directory, and removes what interrupted catalogue
+    // saves left behind.
     static void Init();
 
     // --- Paths.
@@ -55,6 +58,8 @@ public:
     static std::string DataFilePath(std::string_view uri);
     // Creates the scratch directory when missing; "" for an empty name, else the scratch path of it.
     static std::string TempFilePath(std::string_view file);
+    // The text of the scratch file `file`, which is removed; empty when it is missing or cannot be read.
+    static std::optional<std::string> TakeTempFile(std::string_view file);
     // Creates the directory the file of `uri` goes into; nothing for an empty or refused uri.
     static void CreateDirs(std::string_view uri);
 
@@ -94,9 +99,9 @@ public:
     static void ErrorFileSave(const std::string& path, const std::string& error);
     static void ErrorFileDelete(const std::string& path, const std::string& error);
 
-    // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over `path`,
-    // so a crash leaves either the old file or the new one. False (with the reason) on failure, and no
-    // temporary file is left behind.
+    // Writes `data` through engine::Files::WriteAtomically: a crash leaves either the old file or the new
+    // one, and the temporary file of a save it interrupted is swept by the next Init and never counted in
+    // CalculateContentSize. False (with the reason) on failure.
     static bool WriteFileAtomically(
         const std::string& path, std::string_view data, std::string* error = nullptr);
 

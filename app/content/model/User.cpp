@@ -109,10 +109,11 @@ bool User::StorageRead(std::shared_ptr<User>& user)
         user = Deserialize(text);
         return true;
     } catch (const std::exception&) {
-        // The text holds a token: only its size goes to the log.
+        // The text holds a token: only its size goes to the log. It is kept aside, never overwritten.
         if (Log::canError)
             Log::Error(
                 "[User] The stored account cannot be read [" + std::to_string(text.size()) + " bytes]");
+        engine::SecurePrefs::MoveAside(STORAGE_KEY);
         return false;
     }
 }

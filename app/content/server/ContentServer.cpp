@@ -195,6 +195,20 @@ void ContentServer::OnRequestComplete(const RequestPtr& request, HttpRequest::Co
         ProcessSequentialRequests();
 }
 
+ContentServer::Reply ContentServer::ReadReply(const std::string& serverResponse)
+{
+    Reply result;
+    const auto reply = nlohmann::json::parse(serverResponse, nullptr, /*allow_exceptions=*/false);
+    if (!reply.is_object() || !reply.contains("status"))
+        return result;
+    result.status = MemberText(reply["status"]);
+    if (reply.contains("data")) {
+        result.data = MemberText(reply["data"]);
+        result.complete = true;
+    }
+    return result;
+}
+
 void ContentServer::ProcessResponse(
     const RequestPtr& request, HttpRequest::CompleteStatus completeStatus, const std::string& serverResponse)
 {
@@ -217,18 +231,10 @@ void ContentServer::ProcessResponse(
         return;
     }
 
-    std::string status = ApiStatus::SERVER_ERROR;
-    std::string data;
-    bool complete = false;
-    const auto reply = nlohmann::json::parse(serverResponse, nullptr, /*allow_exceptions=*/false);
-    if (reply.is_object() && reply.contains("status")) {
-        status = MemberText(reply["status"]);
-        if (reply.contains("data")) {
-            data = MemberText(reply["data"]);
-            complete = true;
-        }
-    }
-    if (complete && status == ApiStatus::SUCCESS) {
+    const Reply reply = ReadReply(serverResponse);
+    const std::string status = reply.status.value_or(ApiStatus::SERVER_ERROR);
+    std::string data = reply.data;
+    if (reply.complete && status == ApiStatus::SUCCESS) {
         request->InvokeComplete(true, status, data);
         return;
     }
@@ -455,6 +461,9 @@ RequestPtr ContentServer::DownloadFile(const ContentFile& contentFile, bool sequ
         return request;
     }
 
+    // The catalogue's size is what the file must end as; a size of 0 is taken as not given.
+    const std::optional<int64_t> expectedSize
+        = contentFile.size > 0 ? std::optional<int64_t>(contentFile.size) : std::nullopt;
     bool startNow = true;
     {
         Guard lock(_lock);
@@ -475,9 +484,9 @@ RequestPtr ContentServer::DownloadFile(const ContentFile& contentFile, bool sequ
             request->isSequentialRequest = true;
             if (IsSequentialRequestInProgressLocked()) {
                 std::weak_ptr<ContentServerRequest> weak = request;
-                request->sequentialRequest = [weak, path, canResume] {
+                request->sequentialRequest = [weak, path, canResume, expectedSize] {
                     if (auto self = weak.lock())
-                        StartDownload(self, path, canResume);
+                        StartDownload(self, path, canResume, expectedSize);
                 };
                 startNow = false;
             }
@@ -487,21 +496,34 @@ RequestPtr ContentServer::DownloadFile(const ContentFile& contentFile, bool sequ
         _requests.push_back(request);
     }
     if (startNow)
-        StartDownload(request, path, canResume);
+        StartDownload(request, path, canResume, expectedSize);
     return request;
 }
 
 RequestPtr ContentServer::DownloadFile(const std::string& url, const std::string& cacheSaveName)
+{
+    const std::string path = Cache::ContentFilePath(cacheSaveName);
+    if (path.empty()) {
+        auto request = ContentServerRequest::Create(
+            url, ContentServerRequest::RequestType::Download, OnRequestComplete);
+        request->showError = true;
+        if (Log::canDebug)
+            Log::Debug("[ContentServer] Download file [" + url + "]");
+        return CompleteLater(
+            request, false, ApiStatus::SERVER_ERROR, "Invalid file path [" + cacheSaveName + "]");
+    }
+    return DownloadFileTo(url, path);
+}
+
+RequestPtr ContentServer::DownloadFileTo(const std::string& url, const std::string& path)
 {
     auto request
         = ContentServerRequest::Create(url, ContentServerRequest::RequestType::Download, OnRequestComplete);
     request->showError = true;
     if (Log::canDebug)
         Log::Debug("[ContentServer] Download file [" + url + "]");
-    const std::string path = Cache::ContentFilePath(cacheSaveName);
     if (path.empty())
-        return CompleteLater(
-            request, false, ApiStatus::SERVER_ERROR, "Invalid file path [" + cacheSaveName + "]");
+        return CompleteLater(request, false, ApiStatus::SERVER_ERROR, "Invalid file path []");
     {
         Guard lock(_lock);
         Cache::Delete(path);
@@ -512,13 +534,14 @@ RequestPtr ContentServer::DownloadFile(const std::string& url, const std::string
     return request;
 }
 
-void ContentServer::StartDownload(const RequestPtr& request, const std::string& path, bool canResume)
+void ContentServer::StartDownload(const RequestPtr& request, const std::string& path, bool canResume,
+    std::optional<int64_t> expectedSize)
 {
     request->InvokeStartDownload();
     Guard lock(_lock);
     // An owner that aborted it meanwhile took it out of the list: it is not fetched.
     if (IsListedLocked(request))
-        request->httpRequest->DownloadFile(request->url, path, canResume);
+        request->httpRequest->DownloadFile(request->url, path, canResume, expectedSize);
 }
 
 bool ContentServer::IsListedLocked(const RequestPtr& request)

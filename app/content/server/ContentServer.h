@@ -130,10 +130,21 @@ public:
     static void ProcessResponse(const RequestPtr& request, HttpRequest::CompleteStatus completeStatus,
         const std::string& serverResponse);
     static void ShowError(const std::string& apiStatus, const std::string& error);
+    // A command's reply read as {"status", "data"}: complete when it is an object with both members; the
+    // members as text (an object or array as its JSON text). Anything else is incomplete.
+    struct Reply {
+        bool complete { false };
+        std::optional<std::string> status;
+        std::string data;
+    };
+    static Reply ReadReply(const std::string& serverResponse);
 
     // --- Downloads.
     static RequestPtr DownloadFile(const ContentFile& contentFile, bool sequential, bool canResume);
     static RequestPtr DownloadFile(const std::string& url, const std::string& cacheSaveName);
+    // The same plain download into a path the caller chose (a scratch file of the cache), so that a file
+    // it replaces stays until the new one has arrived whole. An empty path fails one frame later.
+    static RequestPtr DownloadFileTo(const std::string& url, const std::string& path);
     static bool IsSequentialRequestInProgress();
     static RequestPtr GetQueuedSequentialRequest();
     static void ProcessSequentialRequests();
@@ -298,7 +309,8 @@ private:
         const RequestPtr& request, bool success, std::string status, std::string data);
     // A download's start: its start handlers, then the transfer unless it was aborted meanwhile. Called
     // without the lock, once the request's scheduling state says it is in progress.
-    static void StartDownload(const RequestPtr& request, const std::string& path, bool canResume);
+    static void StartDownload(const RequestPtr& request, const std::string& path, bool canResume,
+        std::optional<int64_t> expectedSize = std::nullopt);
     // The next queued sequential download, marked in progress, and its parked start step; empty when
     // none waits. Under the lock.
     static std::function<void()> TakeQueuedSequentialStartLocked();

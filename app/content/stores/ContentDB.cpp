@@ -143,13 +143,14 @@ bool ContentDB::LoadFromCache()
 
 void ContentDB::LoadFromUrl(const std::string& url)
 {
-    auto request = ContentServer::DownloadFile(url, Cache::CONTENT_CACHE_FILE);
+    // The catalogue arrives in a scratch file: "content.json" is replaced (by LoadJson) only once the new
+    // catalogue has arrived whole and reads as one, so a failed download leaves the cached one as it was.
+    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::CONTENT_CACHE_FILE));
     ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        if (!success)
-            return;
         ThreadDispatcher::RunOnMainThread(
-            [] {
-                if (LoadJson(Cache::ReadContentCacheFile()))
+            [success] {
+                const auto text = Cache::TakeTempFile(Cache::CONTENT_CACHE_FILE);
+                if (success && text && LoadJson(*text))
                     Events::ContentLoadedFromUrl().Send();
             },
             /*addIfAppPaused=*/true);

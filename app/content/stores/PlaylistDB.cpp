@@ -158,12 +158,17 @@ bool PlaylistDB::LoadFromCache()
 
 void PlaylistDB::LoadFromUrl(const std::string& url)
 {
-    auto request = ContentServer::DownloadFile(url, Cache::PLAYLISTS_CACHE_FILE);
+    // The playlists arrive in a scratch file and replace "playlists.json" only once they have arrived
+    // whole and read as playlists, so a failed download leaves the cached ones as they were.
+    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::PLAYLISTS_CACHE_FILE));
     ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        if (!success)
-            return;
         ThreadDispatcher::RunOnMainThread(
-            [] { LoadJson(Cache::ReadPlaylistsCacheFile(), false, true); }, /*addIfAppPaused=*/true);
+            [success] {
+                const auto text = Cache::TakeTempFile(Cache::PLAYLISTS_CACHE_FILE);
+                if (success && text && LoadJson(*text, false, true))
+                    Cache::SavePlaylistsCacheFile(*text);
+            },
+            /*addIfAppPaused=*/true);
     });
 }
 

@@ -2,14 +2,18 @@
 
 #include "content/transfer/HttpRequest.h"
 #include "content/transfer/HttpRequestSession.h"
+#include "engine/core/Files.h"
 #include "foundation/Events.h"
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -77,10 +81,11 @@ public:
             throw std::runtime_error(SystemError("Cannot read the partial file's length", _path));
         return status.st_size;
     }
-    void Truncate()
+    void Truncate() { TruncateTo(0); }
+    void TruncateTo(int64_t length)
     {
-        if (::ftruncate(_descriptor, 0) != 0)
-            throw std::runtime_error(SystemError("Cannot empty the partial file", _path));
+        if (::ftruncate(_descriptor, length) != 0)
+            throw std::runtime_error(SystemError("Cannot cut the partial file back", _path));
     }
     void Write(const char* bytes, size_t count)
     {
@@ -109,20 +114,12 @@ private:
     bool _renamed { false };
 };
 
-bool ContentRangeStartsAt(const std::optional<std::string>& contentRange, int64_t offset)
+std::optional<int64_t> ParseLength(std::string_view text)
 {
-    if (!contentRange)
-        return false;
-    const std::string expected = "bytes " + std::to_string(offset) + "-";
-    return contentRange->rfind(expected, 0) == 0;
-}
-
-std::optional<int64_t> ParseLength(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
+    if (text.empty())
         return std::nullopt;
     int64_t value = 0;
-    for (char character : *text) {
+    for (char character : text) {
         if (character < '0' || character > '9')
             return std::nullopt;
         if (value > (INT64_MAX - 9) / 10)
@@ -130,6 +127,68 @@ std::optional<int64_t> ParseLength(const std::optional<std::string>& text)
         value = value * 10 + (character - '0');
     }
     return value;
+}
+
+std::optional<int64_t> ParseLength(const std::optional<std::string>& text)
+{
+    return text ? ParseLength(std::string_view(*text)) : std::nullopt;
+}
+
+struct ContentRange {
+    int64_t first { 0 };
+    int64_t last { 0 }; // first - 1 for an empty range
+    int64_t total { 0 };
+};
+
+// "bytes first-last/total" with a known total; anything else is no range this downloader accepts.
+std::optional<ContentRange> ParseContentRange(const std::optional<std::string>& header)
+{
+    constexpr std::string_view unit = "bytes ";
+    if (!header || !std::string_view(*header).starts_with(unit))
+        return std::nullopt;
+    const std::string_view text = std::string_view(*header).substr(unit.size());
+    const auto dash = text.find('-');
+    const auto slash = text.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+        return std::nullopt;
+    const auto first = ParseLength(text.substr(0, dash));
+    const auto last = ParseLength(text.substr(dash + 1, slash - dash - 1));
+    const auto total = ParseLength(text.substr(slash + 1));
+    if (!first || !last || !total || *last + 1 < *first)
+        return std::nullopt;
+    return ContentRange { *first, *last, *total };
+}
+
+// True when a 206 continues the partial file of `offset` bytes exactly to the file's end.
+bool ContinuesPartialFile(
+    const HttpRequestSession::Answer& answer, int64_t offset, std::optional<int64_t> expectedSize)
+{
+    const auto range = ParseContentRange(answer.Header("content-range"));
+    const auto length = ParseLength(answer.Header("content-length"));
+    if (answer.statusCode != 206 || !range || !length)
+        return false;
+    return range->first == offset && range->last + 1 == range->total && *length == range->total - offset
+        && (!expectedSize || range->total == *expectedSize);
+}
+
+// The version an answer names, fit for If-Range: a strong ETag, else its Last-Modified date.
+std::optional<std::string> ValidatorOf(const HttpRequestSession::Answer& answer)
+{
+    if (const auto etag = answer.Header("etag"); etag && etag->size() > 2 && etag->front() == '"')
+        return etag;
+    return answer.Header("last-modified");
+}
+
+std::optional<std::string> ReadValidator(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::string line;
+    if (!stream || !std::getline(stream, line) || line.empty())
+        return std::nullopt;
+    // Only printable text goes into a request header.
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return std::nullopt;
+    return line;
 }
 
 } // namespace
@@ -140,7 +199,8 @@ bool FileDownloader::isDownloading() const
     return _isDownloading;
 }
 
-void FileDownloader::Download(const std::string& url, const std::string& savePath, bool canResume)
+void FileDownloader::Download(
+    const std::string& url, const std::string& savePath, bool canResume, std::optional<int64_t> expectedSize)
 {
     std::lock_guard lock(_mutex);
     if (_isDownloading)
@@ -149,8 +209,11 @@ void FileDownloader::Download(const std::string& url, const std::string& savePat
     _cancellationToken.emplace();
     auto token = _cancellationToken->get_token();
     auto self = shared_from_this();
-    _downloadThread = HttpRequestThreads::Start("FileDownloader",
-        [self, url, savePath, canResume, token] { self->DownloadThread(url, savePath, canResume, token); },
+    _downloadThread = HttpRequestThreads::Start(
+        "FileDownloader",
+        [self, url, savePath, canResume, expectedSize, token] {
+            self->DownloadThread(url, savePath, canResume, expectedSize, token);
+        },
         // Whatever escapes the download (a handler that throws) still ends it and reports the failure.
         [self, token](const std::string& failure) {
             if (!token.stop_requested() && self->onComplete)
@@ -189,8 +252,8 @@ void FileDownloader::EndDownload(const std::stop_token& token)
     }
 }
 
-void FileDownloader::DownloadThread(
-    const std::string& url, const std::string& savePath, bool canResume, std::stop_token token)
+void FileDownloader::DownloadThread(const std::string& url, const std::string& savePath, bool canResume,
+    std::optional<int64_t> expectedSize, std::stop_token token)
 {
     auto complete = [&](HttpRequestCompleteStatus status, const std::string& text) {
         if (!token.stop_requested() && onComplete)
@@ -203,6 +266,7 @@ void FileDownloader::DownloadThread(
 
     try {
         const std::string tempFile = savePath + ".tmp";
+        const std::string validatorFile = tempFile + ".validator";
         PartialFile partial(tempFile, token);
         int64_t offset = 0;
         if (partial.Length() > 0) {
@@ -211,21 +275,26 @@ void FileDownloader::DownloadThread(
             else
                 partial.Truncate();
         }
+        std::optional<std::string> validator = offset > 0 ? ReadValidator(validatorFile) : std::nullopt;
+        std::error_code ignored;
+        if (offset == 0)
+            std::filesystem::remove(validatorFile, ignored);
 
         int64_t fileSize = 0;
         int64_t totalRead = 0;
         int64_t totalReadPrev = 0;
-        int64_t unreported = 0; // bytes written since the last progress report
+        bool unreported = false;
         auto stopwatch = std::chrono::steady_clock::now();
+        // The first read of an answer is reported at once.
+        auto lastReport = stopwatch - ProgressInterval;
 
-        // Progress once per chunk of the read buffer's size, the speed about once a second.
-        auto report = [&] {
-            unreported = 0;
+        auto report = [&](std::chrono::steady_clock::time_point now) {
+            unreported = false;
+            lastReport = now;
             if (token.stop_requested())
                 return;
             if (onProgress)
                 onProgress(fileSize, totalRead);
-            const auto now = std::chrono::steady_clock::now();
             if (now - stopwatch >= SpeedReportInterval) {
                 Events::DownloadSpeed().Send(
                     static_cast<float>((totalRead - totalReadPrev) / SpeedUnitBytes));
@@ -235,20 +304,34 @@ void FileDownloader::DownloadThread(
         };
 
         for (int attempt = 0;; ++attempt) {
-            enum class Refusal { None, Resume, Status, NoLength } refusal = Refusal::None;
+            enum class Refusal {
+                None,
+                Resume,
+                Status,
+                NoLength,
+                Unrequested,
+                WrongSize
+            } refusal
+                = Refusal::None;
+            int64_t answerStart = offset; // the partial file's length before this answer's body
             HttpRequestSession session(url, token);
             session.SetReceiveBufferSize(ReceiveBufferSize);
+            session.SetLowSpeedLimit(
+                stallRule.minBytesPerSecond, static_cast<long>(stallRule.window.count()));
             session.SetRangeFrom(offset);
+            if (offset > 0 && validator)
+                session.AddHeader("If-Range: " + *validator);
             session.SetHeaderCheck([&](const HttpRequestSession::Answer& answer) {
-                // A 206 counts only when it continues exactly where the partial file ends.
-                if (offset > 0
-                    && (answer.statusCode != 206
-                        || !ContentRangeStartsAt(answer.Header("content-range"), offset))) {
+                if (offset > 0 && !ContinuesPartialFile(answer, offset, expectedSize)) {
                     refusal = Refusal::Resume;
                     return false;
                 }
                 if (answer.statusCode < 200 || answer.statusCode > 299) {
                     refusal = Refusal::Status;
+                    return false;
+                }
+                if (offset == 0 && answer.statusCode == 206) {
+                    refusal = Refusal::Unrequested;
                     return false;
                 }
                 const auto length = ParseLength(answer.Header("content-length"));
@@ -257,22 +340,48 @@ void FileDownloader::DownloadThread(
                     return false;
                 }
                 fileSize = offset + *length;
+                if (expectedSize && fileSize != *expectedSize) {
+                    refusal = Refusal::WrongSize;
+                    return false;
+                }
                 totalRead = offset;
                 totalReadPrev = totalRead;
+                if (offset == 0) {
+                    // The version this partial file belongs to, for a later resume's If-Range.
+                    if (const auto named = ValidatorOf(answer))
+                        // Unsynced: the partial file itself is not synced either, and a lost hint costs
+                        // only a restart from byte 0.
+                        engine::Files::WriteAtomically(validatorFile, *named + "\n", nullptr, 0644, {},
+                            engine::AtomicFile::Durability::Unsynced);
+                }
                 if (*length > 0 && Log::canInfo)
                     Log::Info("[FileDownloader] Download file [" + url + "], size ["
                         + std::to_string(fileSize) + "], offset [" + std::to_string(offset) + "]");
                 stopwatch = std::chrono::steady_clock::now();
+                lastReport = stopwatch - ProgressInterval;
                 return true;
             });
+            // Bytes that arrived in a burst before the link went quiet are reported within about a second.
+            session.SetTick([&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (unreported && now - lastReport >= ProgressInterval)
+                    report(now);
+            });
             // Each piece goes to the file as the stack hands it over, with no copy of our own.
+            bool overflow = false;
             session.SetBodySink([&](const char* bytes, size_t count, std::string& error) {
                 try {
+                    if (static_cast<int64_t>(count) > fileSize - totalRead) {
+                        overflow = true;
+                        error = "The server sent more than the file's " + std::to_string(fileSize) + " bytes";
+                        return false;
+                    }
                     partial.Write(bytes, count);
                     totalRead += static_cast<int64_t>(count);
-                    unreported += static_cast<int64_t>(count);
-                    if (unreported >= ReadBufferSize)
-                        report();
+                    unreported = true;
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - lastReport >= ProgressInterval)
+                        report(now);
                     return !token.stop_requested();
                 } catch (const std::exception& failure) {
                     error = failure.what();
@@ -290,14 +399,21 @@ void FileDownloader::DownloadThread(
             }
             if (result.outcome == HttpRequestSession::Outcome::StoppedByHeaderCheck
                 && refusal == Refusal::Resume && attempt == 0) {
-                // The server would not continue the partial file: start again from the first byte.
+                // The server would not continue the partial file (or it changed): start again from byte 0.
                 offset = 0;
+                validator.reset();
                 partial.Truncate();
+                std::filesystem::remove(validatorFile, ignored);
                 continue;
             }
             if (result.outcome == HttpRequestSession::Outcome::StoppedByHeaderCheck) {
                 if (refusal == Refusal::NoLength)
                     throw std::runtime_error("The answer for [" + url + "] has no Content-Length");
+                if (refusal == Refusal::Unrequested)
+                    throw std::runtime_error("The server answered [" + url + "] with a part of the file");
+                if (refusal == Refusal::WrongSize)
+                    throw std::runtime_error("The server's file [" + url + "] has " + std::to_string(fileSize)
+                        + " bytes, not the expected " + std::to_string(*expectedSize));
                 // An answer outside 2xx, also the second answer after a refused resume: no third request.
                 const std::string statusName = HttpStatusName(session.answer().statusCode);
                 if (Log::canError)
@@ -307,9 +423,14 @@ void FileDownloader::DownloadThread(
                 finish();
                 return;
             }
+            if (overflow) {
+                // Nothing of an answer that ran past its own length is trusted.
+                partial.TruncateTo(answerStart);
+                throw std::runtime_error(result.errorText);
+            }
 
-            if (unreported > 0)
-                report();
+            if (unreported)
+                report(std::chrono::steady_clock::now());
             if (result.outcome == HttpRequestSession::Outcome::Failed && !result.bodyCut)
                 throw std::runtime_error(result.errorText);
             if (totalRead != fileSize) {
@@ -325,6 +446,7 @@ void FileDownloader::DownloadThread(
                 Log::Info("[FileDownloader] File [" + url
                     + (wasComplete ? "] already downloaded" : "] downloaded"));
             partial.MoveTo(savePath);
+            std::filesystem::remove(validatorFile, ignored);
             if (wasComplete && onProgress && !token.stop_requested())
                 onProgress(fileSize, fileSize);
             partial.Close();

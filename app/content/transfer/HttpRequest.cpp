@@ -83,7 +83,8 @@ void HttpRequest::Post(const std::string& url, std::shared_ptr<MultipartFormData
     post->Send(url, std::move(form));
 }
 
-void HttpRequest::DownloadFile(const std::string& url, const std::string& downloadPath, bool canResume)
+void HttpRequest::DownloadFile(const std::string& url, const std::string& downloadPath, bool canResume,
+    std::optional<int64_t> expectedSize)
 {
     auto downloader = std::make_shared<FileDownloader>();
     {
@@ -99,7 +100,7 @@ void HttpRequest::DownloadFile(const std::string& url, const std::string& downlo
         }
         _fileDownloader = downloader;
     }
-    downloader->Download(url, downloadPath, canResume);
+    downloader->Download(url, downloadPath, canResume, expectedSize);
 }
 
 void HttpRequest::Abort()

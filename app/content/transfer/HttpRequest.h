@@ -42,7 +42,9 @@ public:
     CompleteHandler onComplete;
 
     void Post(const std::string& url, std::shared_ptr<MultipartFormDataStream> form);
-    void DownloadFile(const std::string& url, const std::string& downloadPath, bool canResume);
+    // expectedSize: the file's size when the catalogue gives it; an answer for another size fails.
+    void DownloadFile(const std::string& url, const std::string& downloadPath, bool canResume,
+        std::optional<int64_t> expectedSize = std::nullopt);
     void Abort();
     // Silences the completion for good, Aborted included.
     void DetachCompletion();

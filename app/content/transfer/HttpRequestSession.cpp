@@ -57,6 +57,7 @@ struct HttpRequestSession::Impl {
     BodySink bodySink;
     std::string sinkError;
     size_t maxBodyBytes { SIZE_MAX };
+    std::function<void()> tick;
 
     // --- Answer tracking across redirects.
     Answer current;
@@ -149,7 +150,11 @@ int OnSeekBody(void* user, curl_off_t offset, int origin)
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto& session = *static_cast<HttpRequestSession::Impl*>(user);
-    return session.IsCancelled() ? 1 : 0;
+    if (session.IsCancelled())
+        return 1;
+    if (session.tick)
+        session.tick();
+    return 0;
 }
 
 } // namespace
@@ -225,6 +230,18 @@ void HttpRequestSession::SetRangeFrom(int64_t offset)
     curl_easy_setopt(_impl->curl, CURLOPT_RANGE, offset > 0 ? range.c_str() : nullptr);
 }
 
+void HttpRequestSession::AddHeader(const std::string& line)
+{
+    _impl->headers = curl_slist_append(_impl->headers, line.c_str());
+    curl_easy_setopt(_impl->curl, CURLOPT_HTTPHEADER, _impl->headers);
+}
+
+void HttpRequestSession::SetLowSpeedLimit(long bytesPerSecond, long seconds)
+{
+    curl_easy_setopt(_impl->curl, CURLOPT_LOW_SPEED_LIMIT, bytesPerSecond);
+    curl_easy_setopt(_impl->curl, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
 void HttpRequestSession::SetHeaderCheck(HeaderCheck check)
 {
     _impl->headerCheck = std::move(check);
@@ -236,6 +253,11 @@ void HttpRequestSession::SetBodySink(BodySink sink)
 void HttpRequestSession::SetMaxBodyBytes(size_t maxBodyBytes)
 {
     _impl->maxBodyBytes = maxBodyBytes;
+}
+
+void HttpRequestSession::SetTick(std::function<void()> tick)
+{
+    _impl->tick = std::move(tick);
 }
 
 void HttpRequestSession::SetReceiveBufferSize(long bytes)

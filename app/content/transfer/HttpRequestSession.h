@@ -53,11 +53,19 @@ public:
 
     void SetPostBody(ProgressiveMultipartFormDataContent& content);
     void SetRangeFrom(int64_t offset);
+    // Adds a request header line ("Name: value").
+    void AddHeader(const std::string& line);
+    // An answer moving fewer than bytesPerSecond for `seconds` in a row ends as a send failure. The
+    // default is one byte a second for two minutes.
+    void SetLowSpeedLimit(long bytesPerSecond, long seconds);
     void SetHeaderCheck(HeaderCheck check);
     // Without a sink the body is kept in memory, up to maxBodyBytes.
     void SetBodySink(BodySink sink);
     void SetMaxBodyBytes(size_t maxBodyBytes);
     void SetReceiveBufferSize(long bytes);
+    // Called on the transfer thread whenever libcurl checks on the transfer: often while bytes flow, and
+    // about once a second while none do.
+    void SetTick(std::function<void()> tick);
 
     Result Perform();
     const Answer& answer() const { return _answer; }

@@ -1,9 +1,12 @@
 #include "engine/backend/sdl/PngWriter.h"
 
+#include "engine/core/Files.h"
+
 #include <cstdio>
 #include <memory>
 #include <png.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace engine::sdl {
@@ -50,29 +53,24 @@ bool WritePng(const std::filesystem::path& path, std::span<const uint8_t> rgba, 
         error = "no picture to write";
         return false;
     }
-    std::filesystem::path temporary = path;
-    temporary += ".part";
+    AtomicFile file(path);
+    if (!file.Open(error))
+        return false;
     {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-        if (!file) {
-            error = "cannot create " + temporary.string();
+        // A stream of its own over the temporary file; the atomic file keeps its descriptor for the sync.
+        std::unique_ptr<FILE, FileCloser> stream(::fdopen(::dup(file.descriptor()), "wb"));
+        if (!stream) {
+            error = "cannot write " + file.temporaryPath().string();
             return false;
         }
-        if (!WriteRows(file.get(), rgba, width, height, error) || std::fflush(file.get()) != 0) {
-            file.reset();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+        if (!WriteRows(stream.get(), rgba, width, height, error) || std::fflush(stream.get()) != 0) {
             if (error.empty())
-                error = "cannot write " + temporary.string();
+                error = "cannot write " + file.temporaryPath().string();
             return false;
         }
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        error = "cannot rename into " + path.string() + ": " + renamed.message();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (!file.Commit(error)) {
+        error = "cannot put " + path.string() + " in place: " + error;
         return false;
     }
     return true;

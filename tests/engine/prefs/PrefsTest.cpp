@@ -1,12 +1,16 @@
 #include "engine/prefs/Prefs.h"
 
 #include "TestSupport.h"
+#include "engine/core/Files.h"
 #include "engine/prefs/Digest.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -209,6 +213,120 @@ TEST_F(PrefsTest, UnreadableEntriesAreSkippedWithAWarningThatShowsNoContent)
     EXPECT_TRUE(_log.Contains(LogKind::Warning, Digest::Sha256Hex("garbled")));
     EXPECT_FALSE(_log.Contains("secret"));
     EXPECT_FALSE(_log.Contains("not ours"));
+}
+
+TEST_F(PrefsTest, UnreadableEntryIsMovedAsideAndNoSaveOfItsKeyReplacesIt)
+{
+    const auto dir = Prefs::directory();
+    const auto file = dir / Digest::Sha256Hex("record");
+    const std::string damaged[] = { "{\"key\": \"record\", \"value\": \"first", "second damage" };
+    for (const auto& bytes : damaged) {
+        WriteFile(file, bytes);
+        Reopen();
+        EXPECT_FALSE(Prefs::HasKey("record"));
+        Prefs::SetString("record", "fresh");
+        ASSERT_TRUE(Prefs::Save());
+    }
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    const auto name = file.filename().string();
+    EXPECT_EQ(read(dir / (name + ".corrupt")), damaged[0]);
+    EXPECT_EQ(read(dir / (name + ".2.corrupt")), damaged[1]) << "an earlier copy is never replaced";
+    Reopen();
+    EXPECT_EQ(Prefs::GetString("record"), "fresh");
+    EXPECT_TRUE(_log.Contains(LogKind::Warning, name + " moved aside to " + name + ".2.corrupt"));
+    EXPECT_FALSE(_log.Contains("first"));
+}
+
+TEST_F(PrefsTest, AFifoUnderAnEntryNameIsSkippedWithAWarning)
+{
+    Prefs::SetString("good", "fine");
+    ASSERT_TRUE(Prefs::Save());
+    const auto fifo = Prefs::directory() / Digest::Sha256Hex("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    _log.Clear();
+    Reopen(); // Opening the FIFO for reading would wait for a writer that never comes.
+    EXPECT_EQ(Prefs::GetString("good"), "fine");
+    EXPECT_FALSE(Prefs::HasKey("pipe"));
+    EXPECT_TRUE(_log.Contains(LogKind::Warning, fifo.filename().string() + ": not a regular file"));
+}
+
+TEST_F(PrefsTest, OpenSweepsOnlyTemporaryFilesNoWriterHolds)
+{
+    const auto dir = Prefs::directory();
+    const auto entry = dir / Digest::Sha256Hex("key");
+    const auto stale = entry.string() + ".~0123456789abcdef.tmp";
+    const auto live = entry.string() + ".~fedcba9876543210.tmp";
+    const auto legacy = entry.string() + ".tmp";
+    for (const auto& path : { stale, live, legacy })
+        WriteFile(path, "partial");
+    // Another writer is still writing this one: it holds the lock until its rename.
+    const int writer = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    Reopen();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(legacy));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    ::close(writer);
+    Reopen();
+    EXPECT_FALSE(std::filesystem::exists(live)) << "once its writer is gone it is stale";
+}
+
+// Two processes on one directory save the same keys over and over while a third opens the store again
+// and again: every save succeeds, and each entry ends as one whole value that one of them wrote.
+TEST_F(PrefsTest, TwoProcessesSavingTheSameKeysLeaveWholeValues)
+{
+    constexpr int Rounds = 150;
+    const auto dir = Prefs::directory();
+    auto run = [&dir](char writer) -> pid_t {
+        const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        Prefs::ResetForTesting();
+        int failures = Prefs::Open(dir) ? 0 : 1;
+        for (int round = 0; round < Rounds; ++round) {
+            if (writer == 'O') {
+                failures += Prefs::Open(dir) ? 0 : 1;
+                continue;
+            }
+            // Values large enough that a write takes several system calls.
+            const std::string value = std::string(1, writer) + std::to_string(round) + ":"
+                + std::string(static_cast<size_t>(20000 + round), writer);
+            for (const char* key : { "shared", "other" })
+                Prefs::SetString(key, value);
+            Prefs::SetString(std::string("own.") + writer + std::to_string(round), value);
+            failures += Prefs::Save() ? 0 : 1;
+        }
+        ::_exit(failures > 100 ? 100 : failures);
+    };
+    const pid_t children[] = { run('A'), run('B'), run('O') };
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves or opens in child " << child;
+    }
+    Reopen();
+    for (const char* key : { "shared", "other" }) {
+        SCOPED_TRACE(key);
+        // "<writer><round>:" and then exactly 20000 + round copies of the writer's letter.
+        const auto value = Prefs::GetString(key);
+        const auto colon = value.find(':');
+        ASSERT_NE(colon, std::string::npos) << value.substr(0, 40);
+        ASSERT_TRUE(value[0] == 'A' || value[0] == 'B') << value.substr(0, 40);
+        const auto body = value.substr(colon + 1);
+        EXPECT_EQ(body.size(), 20000u + std::stoul(value.substr(1, colon - 1)));
+        EXPECT_EQ(body.find_first_not_of(value[0]), std::string::npos) << "a value mixed from two writers";
+    }
+    for (char writer : { 'A', 'B' }) {
+        for (int round = 0; round < Rounds; ++round)
+            EXPECT_TRUE(Prefs::HasKey(std::string("own.") + writer + std::to_string(round)));
+    }
+    for (const auto& item : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(Files::IsAtomicTemporary(item.path().filename().string())) << item.path();
 }
 
 TEST_F(PrefsTest, CallsOffTheMainThreadAreRefused)

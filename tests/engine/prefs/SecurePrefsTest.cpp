@@ -149,6 +149,60 @@ TEST_F(SecurePrefsTest, ADamagedValueReadsAsAbsentWithAWarningThatNamesOnlyTheKe
     EXPECT_EQ(SecurePrefs::GetString("User"), plain);
 }
 
+TEST_F(SecurePrefsTest, ADamagedValueIsMovedAsideBeforeTheKeyIsWrittenAgain)
+{
+    ASSERT_TRUE(SecurePrefs::SetString("Events", "queued-events"));
+    const auto name = SecurePrefs::StoredName("Events");
+    const auto good = Prefs::GetString(name);
+    auto bytes = *Base64::Decode(good);
+    bytes[14] ^= 0x01;
+    const auto damaged = Base64::Encode(bytes);
+
+    // Damage found by a read, and damage found only by the next write: both keep the stored text.
+    Prefs::SetString(name, damaged);
+    EXPECT_FALSE(SecurePrefs::HasKey("Events"));
+    ASSERT_TRUE(SecurePrefs::SetString("Events", "new-events"));
+    Prefs::SetString(name, damaged);
+    ASSERT_TRUE(Prefs::SaveKey(name));
+    ASSERT_TRUE(SecurePrefs::SetString("Events", "newer-events"));
+
+    EXPECT_EQ(SecurePrefs::GetString("Events.corrupt"), damaged);
+    EXPECT_EQ(SecurePrefs::GetString("Events.corrupt.2"), damaged);
+    EXPECT_EQ(SecurePrefs::GetString("Events"), "newer-events");
+    EXPECT_TRUE(_log.Contains(LogKind::Warning, "Events was moved aside to Events.corrupt"));
+    EXPECT_FALSE(_log.Contains(damaged.substr(0, 16)));
+
+    // A reader that could not make sense of a value that opened asks for it to be kept.
+    ASSERT_TRUE(SecurePrefs::MoveAside("Events"));
+    EXPECT_EQ(SecurePrefs::GetString("Events.corrupt.3"), "newer-events");
+    EXPECT_FALSE(SecurePrefs::HasKey("Events"));
+    Reopen();
+    EXPECT_EQ(SecurePrefs::GetString("Events.corrupt.3"), "newer-events");
+}
+
+TEST_F(SecurePrefsTest, AKeyWhoseDamagedValueCannotBeMovedRefusesWritesAndDeletes)
+{
+    ASSERT_TRUE(SecurePrefs::SetString("User", "account"));
+    const auto name = SecurePrefs::StoredName("User");
+    Prefs::SetString(name, "damaged");
+    ASSERT_TRUE(Prefs::SaveKey(name));
+    // A directory where the aside copy's file would go makes its save fail.
+    const auto blocker = Prefs::PathOf(SecurePrefs::StoredName("User.corrupt"));
+    std::filesystem::create_directory(blocker);
+    std::filesystem::create_directory(blocker / "inside");
+
+    EXPECT_FALSE(SecurePrefs::HasKey("User"));
+    EXPECT_FALSE(SecurePrefs::SetString("User", "replacement"));
+    EXPECT_FALSE(SecurePrefs::DeleteKey("User"));
+    EXPECT_EQ(Prefs::GetString(name), "damaged");
+    EXPECT_GE(_log.Count(LogKind::Error), 1);
+
+    std::filesystem::remove_all(blocker);
+    EXPECT_TRUE(SecurePrefs::SetString("User", "replacement")) << "the copy is made once it can be";
+    EXPECT_EQ(SecurePrefs::GetString("User.corrupt"), "damaged");
+    EXPECT_EQ(SecurePrefs::GetString("User"), "replacement");
+}
+
 TEST_F(SecurePrefsTest, AnotherSecretSeesNothing)
 {
     ASSERT_TRUE(SecurePrefs::SetString("User", "x"));
