@@ -16,7 +16,10 @@
 #include "foundation/Events.h"
 #include "foundation/Settings.h"
 #include "foundation/ThreadDispatcher.h"
+#include "engine/ui/RectTransform.h"
 #include "playback/AndroidNativeTextureLoader.h"
+#include "playback/ContentPlayer.h"
+#include "toolkit/UiEvents.h"
 #include "scene/MainScene.h"
 
 #include <nlohmann/json.hpp>
@@ -62,6 +65,17 @@ protected:
         // playlists: only the background, the picture and the message box stay.
         if (auto* canvas = engine::FindFirst<engine::Canvas>()) {
             engine::Transform& root = canvas->transform();
+            // The session screen holds the player's picture in its media area: bring it back to the
+            // whole window first.
+            if (auto* player = podium::ContentPlayer::instance().get(); player && player->screenEvents) {
+                engine::Transform& area = player->screenEvents->transform();
+                area.SetParent(&root, engine::KeepWorld::No);
+                auto& rect = static_cast<engine::RectTransform&>(area);
+                rect.setAnchors(engine::Vec2 { 0.0f, 0.0f }, engine::Vec2 { 1.0f, 1.0f });
+                rect.setPivot(engine::Vec2 { 0.5f, 0.5f });
+                rect.setAnchoredPosition(engine::Vec2 { 0.0f, 0.0f });
+                rect.setSizeDelta(engine::Vec2 { 0.0f, 0.0f });
+            }
             for (int32_t index = 0; index < root.childCount(); ++index) {
                 engine::SceneObject& child = root.GetChild(index).sceneObject();
                 const std::string& name = child.name();
