@@ -6,6 +6,7 @@
 
 #include "ScreensFixture.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/UrlOpener.h"
@@ -215,8 +216,10 @@ TEST_F(LoginDialogTest, CallCheckOutcomes)
         const std::string callId = Dialog().callId();
         std::this_thread::sleep_for(5ms); // past a zero time-out
         ReturnToApp();
-        ASSERT_TRUE(Pump([this] { return Commands().size() == 2; }));
-        RunFrames(2);
+        // The check's reply is handled on a later frame than the server sees it: wait until no request
+        // is left in flight.
+        ASSERT_TRUE(Pump(
+            [this] { return Commands().size() == 2 && ContentServer::RequestsForTesting().empty(); }));
         EXPECT_EQ(Dialog().callId(), test.callIdKept ? callId : "");
         EXPECT_TRUE(_logins.empty());
         EXPECT_TRUE(Dialog().canvasAwaitingCall->isShowed());
