@@ -1,6 +1,7 @@
 #include "foundation/ThreadDispatcher.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Thread.h"
@@ -65,12 +66,9 @@ private:
             }
             try {
                 task();
-            } catch (const std::exception& error) {
-                if (Log::canError)
-                    Log::Error(std::string("[ThreadDispatcher] Async action failed [") + error.what() + "]");
             } catch (...) {
                 if (Log::canError)
-                    Log::Error("[ThreadDispatcher] Async action failed [unknown exception]");
+                    Log::Error("[ThreadDispatcher] Async action failed [" + engine::ExceptionText() + "]");
             }
         }
     }

@@ -177,13 +177,14 @@ Header BuildHeader(engine::Transform& root, const Look& look)
     Span(brand.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 20.0f, 0.0f },
         Vec2 { 140.0f, 0.0f });
     engine::Text& user
-        = Label(bar.transform(), "TextUser", "", 18.0f, look, "textMuted", engine::Alignment::MiddleRight);
+        = Label(bar.transform(), "TextUser", "", 16.0f, look, "textMuted", engine::Alignment::MiddleRight);
+    user.setWrap(false);
     Span(user.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 150.0f, 0.0f },
-        Vec2 { -130.0f, 0.0f });
+        Vec2 { -230.0f, 0.0f });
     engine::Text& guest = Label(
         bar.transform(), "TextGuest", "Гость", 18.0f, look, "warning", engine::Alignment::MiddleRight);
     Span(guest.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 150.0f, 0.0f },
-        Vec2 { -130.0f, 0.0f });
+        Vec2 { -230.0f, 0.0f });
     UiButton& logout
         = Button(bar.transform(), "Logout", "LOGOUT", "Выйти", 20.0f, look, ButtonStyle::Secondary);
     Place(logout.sceneObject(), Vec2 { 1.0f, 0.5f }, Vec2 { -64.0f, 0.0f }, Vec2 { 108.0f, 44.0f });

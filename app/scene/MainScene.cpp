@@ -27,7 +27,13 @@
 #include "scene/ModelView.h"
 #include "scene/PlayerView.h"
 #include "scene/PlaylistsScreen.h"
+#include "scene/QuizScreen.h"
 #include "scene/SceneKit.h"
+#include "scene/SessionScreen.h"
+#include "scene/SettingsScreen.h"
+#include "scene/ViewerDialogs.h"
+#include "screens/QuizDialog.h"
+#include "screens/SessionDialog.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButton.h"
@@ -114,8 +120,19 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     ContentPlayer& player = PlayerView::Build(scene, root);
 
     const LoginScreen::Header header = LoginScreen::BuildHeader(root, look);
+    // The settings open from the header, beside the logout; the viewer connection button floats left of
+    // them (ViewerDialogs), over every screen.
+    UiButton& settings = Button(*header.textUser->transform().parent(), "Settings", "SETTINGS", "⚙", 26.0f, look,
+        ButtonStyle::Secondary);
+    Place(settings.sceneObject(), Vec2 { 1.0f, 0.5f }, Vec2 { -148.0f, 0.0f }, Vec2 { 44.0f, 44.0f });
     PlaylistsScreen::Build(root, look, LoginScreen::HeaderHeight);
     PlaylistsScreen::BuildPreview(root, look, LoginScreen::HeaderHeight);
+    const SessionScreen::Built session = SessionScreen::Build(root, look);
+    QuizDialog& quiz = QuizScreen::Build(root, look);
+    quiz.contentPlayer = engine::Ref<ContentPlayer>(player);
+    SettingsScreen::Build(root, look);
+    ViewerDialogs::BuildDownload(root, look, session.viewerDownloadButton);
+    ViewerDialogs::BuildConnection(root, look);
     LoginScreen::Build(root, look, header);
 
     ModelView::ContentScreens screens;
@@ -126,6 +143,8 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     const ModelView::Parts modelView = ModelView::Build(scene, root, look, screens);
     // The player hands model entries to the model view.
     player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
+    // Escape leaves the session only when the content is not full screen.
+    session.dialog.fullscreenHandler = modelView.fullscreen;
 
     // Last, so that it draws over every screen.
     BuildMessageBox(root, look);

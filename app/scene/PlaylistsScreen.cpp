@@ -43,26 +43,6 @@ constexpr float TabsHeight = 60.0f;
 constexpr float FilterHeight = 60.0f;
 constexpr float FooterHeight = 40.0f;
 
-// A picture box: a rounded placeholder with the picture fitted inside it.
-ContentImageUi& Picture(engine::Transform& parent, const std::string& name, const Look& look)
-{
-    engine::Image& frame = Surface(parent, name, look, "surfacePressed");
-    frame.setHitTestable(false);
-    frame.sceneObject().AddComponent<engine::Mask>();
-    engine::SceneObject& pictureObject = engine::CreateUiObject("Picture", &frame.transform());
-    Fill(pictureObject);
-    auto& picture = pictureObject.AddComponent<engine::RawImage>();
-    picture.setHitTestable(false);
-    auto& fitter = pictureObject.AddComponent<engine::AspectFitter>();
-    fitter.setMode(engine::AspectMode::CoverParent);
-    auto& image = frame.sceneObject().AddComponent<ContentImageUi>();
-    image.image = engine::Ref<engine::RawImage>(picture);
-    image.fitter = engine::Ref<engine::AspectFitter>(fitter);
-    image.loadType = ContentImageUi::LoadType::Custom;
-    image.disposeType = ContentImageUi::DisposeType::AtDestroy;
-    return image;
-}
-
 // The row template: a card with the cover, the name, the lock and the download area.
 PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
 {
@@ -117,7 +97,7 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
     };
     UiButton& buttonDownload
         = rowButton("DownloadButton", "PLAYLIST_DOWNLOAD", "Скачать", ButtonStyle::Primary);
-    UiButton& buttonAbort = rowButton("AbortButton", "PLAYLIST_ABORT", "Отмена", ButtonStyle::Secondary);
+    UiButton& buttonAbort = rowButton("AbortButton", "PLAYLIST_ABORT", "Отмена", ButtonStyle::Flat);
     UiButton& buttonClear = rowButton("ClearButton", "PLAYLIST_CLEAR", "Удалить", ButtonStyle::Danger);
 
     auto& row = rowObject.AddComponent<PlaylistListItem>();

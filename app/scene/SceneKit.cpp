@@ -7,12 +7,15 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Factory.h"
+#include "engine/ui/Fitters.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "foundation/Log.h"
+#include "screens/ContentImageUi.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
 #include "toolkit/UiToggle.h"
@@ -160,6 +163,25 @@ engine::Text& Label(engine::Transform& parent, const std::string& name, const st
     label.setAlignment(alignment);
     label.setHitTestable(false);
     return label;
+}
+
+ContentImageUi& Picture(engine::Transform& parent, const std::string& name, const Look& look)
+{
+    engine::Image& frame = Surface(parent, name, look, "surfacePressed");
+    frame.setHitTestable(false);
+    frame.sceneObject().AddComponent<engine::Mask>();
+    engine::SceneObject& pictureObject = engine::CreateUiObject("Picture", &frame.transform());
+    Fill(pictureObject);
+    auto& picture = pictureObject.AddComponent<engine::RawImage>();
+    picture.setHitTestable(false);
+    auto& fitter = pictureObject.AddComponent<engine::AspectFitter>();
+    fitter.setMode(engine::AspectMode::CoverParent);
+    auto& image = frame.sceneObject().AddComponent<ContentImageUi>();
+    image.image = engine::Ref<engine::RawImage>(picture);
+    image.fitter = engine::Ref<engine::AspectFitter>(fitter);
+    image.loadType = ContentImageUi::LoadType::Custom;
+    image.disposeType = ContentImageUi::DisposeType::AtDestroy;
+    return image;
 }
 
 UiButton& Button(engine::Transform& parent, const std::string& name, const std::string& buttonId,

@@ -22,6 +22,7 @@ class RectTransform;
 
 namespace podium {
 
+class ContentImageUi;
 class UiButton;
 class UiCanvas;
 class UiToggle;
@@ -69,6 +70,10 @@ engine::Image& Surface(engine::Transform& parent, const std::string& name, const
 engine::Text& Label(engine::Transform& parent, const std::string& name, const std::string& text, float size,
     const Look& look, std::string_view colorId = "text",
     engine::Alignment alignment = engine::Alignment::MiddleCenter);
+
+// A picture box for a content image: a rounded placeholder with the picture covering it, loaded when
+// code asks and given back when the box is destroyed.
+ContentImageUi& Picture(engine::Transform& parent, const std::string& name, const Look& look);
 
 enum class ButtonStyle { Primary, Secondary, Danger, Flat };
 // A rounded button with a caption filling it; colours for normal, hover and pressed from the palette,

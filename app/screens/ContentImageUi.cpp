@@ -11,7 +11,7 @@
 #include "foundation/DelayedCall.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadDispatcher.h"
-#include "screens/ListImages.h"
+#include "playback/ImageLoader.h"
 #include "toolkit/Message.h"
 
 namespace podium {
@@ -134,11 +134,11 @@ void ContentImageUi::Decode(uint64_t generation)
     const std::string path = file.cachePath();
     // One count per component: a second decode of the same target gives the first count back first.
     if (_loadedPath) {
-        ListImages::Dispose(*_loadedPath);
+        ImageLoader::Dispose(*_loadedPath);
         _loadedPath.reset();
     }
     std::string error;
-    std::shared_ptr<engine::Texture> texture = ListImages::Load(path, _meta, error);
+    std::shared_ptr<engine::Texture> texture = ImageLoader::Load(path, _meta, error, /*replace=*/false);
     if (!texture) {
         if (Log::canError)
             Log::Error("[ContentImageUi] Image [" + UriOf(file) + "] loading error [" + error + "]");
@@ -169,7 +169,7 @@ void ContentImageUi::Dispose()
     ++_generation;
     ContentServer::AbortRequest(static_cast<const void*>(this));
     if (_loadedPath)
-        ListImages::Dispose(*_loadedPath);
+        ImageLoader::Dispose(*_loadedPath);
     _loadedPath.reset();
     _fileToLoad.reset();
     _meta.reset();

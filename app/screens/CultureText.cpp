@@ -9,7 +9,7 @@ namespace podium::CultureText {
 
 namespace {
 
-icu::UnicodeString Folded(std::string_view text)
+icu::UnicodeString FoldCase(std::string_view text)
 {
     icu::UnicodeString unicode
         = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -21,9 +21,51 @@ icu::UnicodeString Folded(std::string_view text)
 
 bool ContainsIgnoreCase(std::string_view text, std::string_view part)
 {
-    if (part.empty())
-        return true;
-    return Folded(text).indexOf(Folded(part)) >= 0;
+    return Needle(part).FoundIn(text);
+}
+
+struct Needle::Folded {
+    icu::UnicodeString text;
+};
+
+Needle::Needle(std::string_view part)
+    : _folded(std::make_unique<Folded>(Folded { FoldCase(part) }))
+    , _empty(part.empty())
+{
+}
+
+Needle::~Needle() = default;
+
+struct FoldedText::Folded {
+    icu::UnicodeString text;
+};
+
+FoldedText::FoldedText(std::string_view text)
+    : _folded(std::make_unique<Folded>(Folded { FoldCase(text) }))
+{
+}
+
+FoldedText::~FoldedText() = default;
+FoldedText::FoldedText(const FoldedText& other)
+    : _folded(std::make_unique<Folded>(*other._folded))
+{
+}
+FoldedText& FoldedText::operator=(const FoldedText& other)
+{
+    _folded = std::make_unique<Folded>(*other._folded);
+    return *this;
+}
+FoldedText::FoldedText(FoldedText&&) noexcept = default;
+FoldedText& FoldedText::operator=(FoldedText&&) noexcept = default;
+
+bool Needle::FoundIn(const FoldedText& text) const
+{
+    return _empty || text._folded->text.indexOf(_folded->text) >= 0;
+}
+
+bool Needle::FoundIn(std::string_view text) const
+{
+    return _empty || FoldCase(text).indexOf(_folded->text) >= 0;
 }
 
 int Compare(std::string_view left, std::string_view right)

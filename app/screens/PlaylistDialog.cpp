@@ -225,7 +225,13 @@ std::vector<PlaylistDialog::PlaylistPtr> PlaylistDialog::SortPlaylists(std::vect
 
 bool PlaylistDialog::IsItemMatchFilter(const Playlist& playlist, const ContentFilterData& filter)
 {
-    if (!filter.name.empty() && !CultureText::ContainsIgnoreCase(playlist.name.text(), filter.name))
+    return IsItemMatchFilter(playlist, filter, CultureText::Needle(filter.name));
+}
+
+bool PlaylistDialog::IsItemMatchFilter(
+    const Playlist& playlist, const ContentFilterData& filter, const CultureText::Needle& name)
+{
+    if (!name.empty() && !name.FoundIn(playlist.name.text()))
         return false;
     if (!filter.author.empty() && playlist.author.value_or("") != filter.author)
         return false;
@@ -237,6 +243,21 @@ void PlaylistDialog::ReloadPlaylists()
     ClearFilter();
     _contentList = SortPlaylists(SourceList());
     ReloadList();
+    FoldNames();
+}
+
+void PlaylistDialog::FoldNames()
+{
+    // Typing filters the same list again and again: its names are folded once, when it arrives.
+    const std::vector<PlaylistPtr>& source = SourceList();
+    const auto key = std::make_pair(_previewMode, PlaylistDB::generation());
+    if (_foldedFor == key && _foldedNames.size() == source.size())
+        return;
+    _foldedNames.clear();
+    _foldedNames.reserve(source.size());
+    for (const PlaylistPtr& playlist : source)
+        _foldedNames.emplace_back(playlist ? playlist->name.text() : std::string());
+    _foldedFor = key;
 }
 
 void PlaylistDialog::ClearFilter()
@@ -268,8 +289,17 @@ void PlaylistDialog::ApplyUiToFilterData()
 void PlaylistDialog::ApplyFilterDataToList()
 {
     std::vector<PlaylistPtr> filtered;
-    for (const PlaylistPtr& playlist : SourceList()) {
-        if (playlist && IsItemMatchFilter(*playlist, _filterData))
+    const CultureText::Needle name(_filterData.name);
+    const std::vector<PlaylistPtr>& source = SourceList();
+    FoldNames();
+    const ContentFilterData withoutName { [this] {
+        ContentFilterData copy = _filterData;
+        copy.name.clear();
+        return copy;
+    }() };
+    for (size_t index = 0; index < source.size(); ++index) {
+        const PlaylistPtr& playlist = source[index];
+        if (playlist && name.FoundIn(_foldedNames[index]) && IsItemMatchFilter(*playlist, withoutName))
             filtered.push_back(playlist);
     }
     _contentList = std::move(filtered);

@@ -4,10 +4,12 @@
 #include "engine/ui/RecyclingList.h"
 #include "foundation/SmartBehaviour.h"
 #include "screens/ContentFilterData.h"
+#include "screens/CultureText.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -80,6 +82,9 @@ public:
     // Whether a playlist passes the filter: the name (ignoring case) contains the text, the author is
     // exactly the one chosen, and every chosen tag is among the playlist's.
     static bool IsItemMatchFilter(const Playlist& playlist, const ContentFilterData& filter);
+    // The same with the name text prepared once, for filtering a whole list.
+    static bool IsItemMatchFilter(
+        const Playlist& playlist, const ContentFilterData& filter, const CultureText::Needle& name);
     // Available playlists first, then the newer timestamp first; equal keys keep their order.
     static std::vector<PlaylistPtr> SortPlaylists(std::vector<PlaylistPtr> playlists);
 
@@ -96,6 +101,7 @@ private:
     void OnTagToggled(TagsListItem* row, bool on);
     void AddTag(const std::shared_ptr<class Tag>& tag, int32_t index);
     void ReloadList();
+    void FoldNames();
 
     bool _previewMode { false };
     std::vector<PlaylistPtr> _contentList;
@@ -103,6 +109,10 @@ private:
     std::vector<std::string> _authors;
     float _cellSize { 120.0f };
     std::vector<engine::Ref<TagsListItem>> _tagRows;
+    // The names of the current tab's list, case-folded when the list arrived, in the store's order;
+    // made again when the tab or the store's generation (any change of its lists) differs.
+    std::vector<CultureText::FoldedText> _foldedNames;
+    std::pair<bool, uint64_t> _foldedFor { false, 0 };
 };
 
 } // namespace podium

@@ -1,6 +1,7 @@
 #include "toolkit/UiSound.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/media/Audio.h"
 #include "engine/media/SoundListener.h"
@@ -17,6 +18,19 @@ bool& WarnedNoListener()
 {
     static bool warned = false;
     return warned;
+}
+
+// The last search's answer and the frame it was made in. A list of rows creates hundreds of buttons in
+// one frame, each asking for the listener; the scene is searched once per frame instead of per button.
+struct ListenerSearch {
+    int64_t frame { -1 };
+    engine::Ref<engine::Transform> found;
+};
+
+ListenerSearch& LastSearch()
+{
+    static ListenerSearch search;
+    return search;
 }
 
 } // namespace
@@ -44,15 +58,20 @@ void UiSound::PlayOneShot(const UiSoundClipPtr& clip, const engine::Ref<engine::
 
 engine::Ref<engine::Transform> UiSound::FindListener()
 {
+    ListenerSearch& search = LastSearch();
+    const int64_t frame = engine::Time::frameCount();
+    if (search.frame == frame)
+        return search.found;
     auto* listener = engine::FindFirst<engine::SoundListener>();
-    if (!listener)
-        return {};
-    return engine::Ref<engine::Transform>(listener->transform());
+    search.frame = frame;
+    search.found = listener ? engine::Ref<engine::Transform>(listener->transform()) : engine::Ref<engine::Transform> {};
+    return search.found;
 }
 
 void UiSound::ResetForTesting()
 {
     WarnedNoListener() = false;
+    LastSearch() = ListenerSearch {};
 }
 
 } // namespace podium

@@ -1,5 +1,6 @@
 #include "engine/render/RenderEvents.h"
 
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Thread.h"
 #include "engine/render/Render.h"
@@ -56,12 +57,9 @@ void RenderEvents::Drain()
     for (const PendingEvent& event : batch) {
         try {
             event.function(event.eventId);
-        } catch (const std::exception& error) {
-            LogSink::Write(LogKind::Exception,
-                "[RenderEvents] event " + std::to_string(event.eventId) + " failed [" + error.what() + "]");
         } catch (...) {
             LogSink::Write(LogKind::Exception,
-                "[RenderEvents] event " + std::to_string(event.eventId) + " failed [unknown exception]");
+                "[RenderEvents] event " + std::to_string(event.eventId) + " failed [" + ExceptionText() + "]");
         }
     }
 }

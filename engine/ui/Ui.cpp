@@ -117,8 +117,8 @@ void CollectHits(
         CollectHits(object.GetChild(index), point, camera, false, hits);
 }
 
-void CollectDraws(SceneObject& object, float alpha, std::optional<Rect> clip, bool isRootObject,
-    std::vector<UiDrawItem>& items)
+void CollectDraws(SceneObject& object, float alpha, std::optional<Rect> clip, const Ref<RectTransform>& mask,
+    bool isRootObject, std::vector<UiDrawItem>& items)
 {
     if (!object.activeSelf() || IsGatedOff(object, isRootObject))
         return;
@@ -128,23 +128,25 @@ void CollectDraws(SceneObject& object, float alpha, std::optional<Rect> clip, bo
     }
     auto* rect = dynamic_cast<RectTransform*>(&object.transform());
     std::optional<Rect> childClip = clip;
+    Ref<RectTransform> childMask = mask;
     bool drawOwn = true;
-    for (Mask* mask : object.GetComponents<Mask>()) {
-        if (!mask->enabled() || !rect)
+    for (Mask* component : object.GetComponents<Mask>()) {
+        if (!component->enabled() || !rect)
             continue;
         Rect bounds = rect->WorldBoundingRect();
         childClip = childClip ? childClip->Intersection(bounds) : bounds;
-        drawOwn = drawOwn && mask->drawsGraphic();
+        childMask = Ref<RectTransform>(*rect);
+        drawOwn = drawOwn && component->drawsGraphic();
     }
     if (drawOwn) {
         for (Graphic* graphic : object.GetComponents<Graphic>()) {
             if (graphic->enabled())
-                items.push_back(UiDrawItem {
-                    Ref<Graphic>(*graphic), Ref<SceneObject>(object), alpha * graphic->color().a, clip });
+                items.push_back(UiDrawItem { Ref<Graphic>(*graphic), Ref<SceneObject>(object),
+                    alpha * graphic->color().a, clip, mask });
         }
     }
     for (int32_t index = 0; index < object.childCount(); ++index)
-        CollectDraws(object.GetChild(index), alpha, childClip, false, items);
+        CollectDraws(object.GetChild(index), alpha, childClip, childMask, false, items);
 }
 
 void Uninstall()
@@ -163,6 +165,45 @@ void Uninstall()
 }
 
 } // namespace
+
+std::vector<ClipVertex> ClipPolygonToRect(const std::vector<ClipVertex>& polygon, const Rect& rect)
+{
+    // Sutherland-Hodgman against the four edges in turn: keep what lies on the inner side of each.
+    struct Edge {
+        int axis;
+        float bound;
+        bool keepAbove;
+    };
+    const Edge edges[4] = { { 0, rect.xMin(), true }, { 0, rect.xMax(), false }, { 1, rect.yMin(), true },
+        { 1, rect.yMax(), false } };
+    std::vector<ClipVertex> current = polygon;
+    for (const Edge& edge : edges) {
+        if (current.empty())
+            break;
+        auto coordinate = [&edge](const ClipVertex& vertex) {
+            return edge.axis == 0 ? vertex.position.x : vertex.position.y;
+        };
+        auto inside = [&](const ClipVertex& vertex) {
+            return edge.keepAbove ? coordinate(vertex) >= edge.bound : coordinate(vertex) <= edge.bound;
+        };
+        std::vector<ClipVertex> kept;
+        for (size_t index = 0; index < current.size(); ++index) {
+            const ClipVertex& from = current[index];
+            const ClipVertex& to = current[(index + 1) % current.size()];
+            const bool fromInside = inside(from);
+            const bool toInside = inside(to);
+            if (fromInside)
+                kept.push_back(from);
+            if (fromInside != toInside) {
+                const float t = (edge.bound - coordinate(from)) / (coordinate(to) - coordinate(from));
+                kept.push_back(ClipVertex {
+                    from.position + (to.position - from.position) * t, from.uv + (to.uv - from.uv) * t });
+            }
+        }
+        current = std::move(kept);
+    }
+    return current;
+}
 
 SceneObject& CreateUiObject(std::string name, Transform* parent)
 {
@@ -244,7 +285,7 @@ void Ui::BuildDrawList()
     for (Canvas* canvas : LiveRoots()) {
         SceneObject* above = canvas->sceneObject().parent();
         float alpha = above ? CanvasGroup::AlphaFor(*above) : 1.0f;
-        CollectDraws(canvas->sceneObject(), alpha, std::nullopt, true, items);
+        CollectDraws(canvas->sceneObject(), alpha, std::nullopt, {}, true, items);
     }
 }
 

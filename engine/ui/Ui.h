@@ -26,13 +26,25 @@ struct UiHit {
 };
 
 // One graphic the UI pass would draw this frame, in drawing order: its colour's alpha times every
-// enclosing group's alpha, and the screen rect every enclosing Mask clips it to.
+// enclosing group's alpha, and the screen rect every enclosing Mask clips it to. On a world-space canvas
+// a bounding rect means nothing to the screen, so `mask` names the innermost enclosing Mask's rect: the
+// graphic is clipped to that rect in its own plane.
 struct UiDrawItem {
     Ref<Graphic> graphic;
     Ref<SceneObject> object;
     float alpha { 1.0f };
     std::optional<Rect> clip;
+    Ref<RectTransform> mask;
 };
+
+// One corner of a drawn polygon: a position and what is interpolated along its edges.
+struct ClipVertex {
+    Vec2 position;
+    Vec2 uv;
+};
+
+// The part of a convex polygon inside `rect` (edges included), corners in order; empty when none is.
+std::vector<ClipVertex> ClipPolygonToRect(const std::vector<ClipVertex>& polygon, const Rect& rect);
 
 // A new active UI object (its Transform a RectTransform) in the loaded scene, or under parent.
 SceneObject& CreateUiObject(std::string name, Transform* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "TransferTempDir.h"
 #include "content/transfer/HttpRequest.h"
 #include "content/transfer/HttpRequestThreads.h"
+#include "support/Wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,6 +104,31 @@ TEST(FileDownloaderDownload, PlainGetPlacesTheFileAndEndsProgressAtItsSize)
     EXPECT_EQ(run.progress.back(), std::make_pair(int64_t(1000), int64_t(1000)));
     EXPECT_EQ(run.starts.load(), 1);
     EXPECT_EQ(server.Requests().at(0).Header("range"), "");
+}
+
+TEST(FileDownloaderDownload, AHandlerThatThrowsStillEndsTheDownloadAndReportsWhatItThrew)
+{
+    ScriptedHttpServer server([](const RecordedRequest&, int) { return ScriptedReply::Make(200, "OK", "x"); });
+    struct Case {
+        const char* name;
+        std::function<void()> onStart;
+        std::string expected;
+    };
+    const std::vector<Case> cases {
+        { "standard exception", [] { throw std::runtime_error("start handler failed"); }, "start handler failed" },
+        { "any other type", [] { throw 42; }, "unknown exception of type int" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        podium::testing::TempDir dir;
+        DownloadRun run;
+        run.downloader->onStart = testCase.onStart;
+        const Outcome outcome = run.Run(server.Url("/f.bin"), dir.File("f.bin"), false);
+        EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Error);
+        EXPECT_EQ(outcome.text, testCase.expected);
+        testsupport::WaitUntil("the downloader to end the failed download",
+            [&] { return !run.downloader->isDownloading(); });
+    }
 }
 
 TEST(FileDownloaderDownload, ResumeTable)

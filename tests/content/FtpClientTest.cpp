@@ -4,6 +4,7 @@
 #include "TransferTempDir.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "foundation/ThreadDispatcher.h"
+#include "support/Skip.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ protected:
         EngineFixture::SetUp();
         const auto python = FindPythonWithFtpServer();
         if (!python) {
-            GTEST_SKIP() << "python3 with pyftpdlib (Debian package python3-pyftpdlib) is not installed";
+            PODIUM_SKIP_FOR_MISSING_PACKAGE("python3-pyftpdlib");
         }
         _python = *python;
         Load([](engine::Scene&) {});

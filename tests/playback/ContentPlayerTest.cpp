@@ -171,7 +171,9 @@ TEST_F(ContentPlayerTest, AnImageWithItsEnvironmentCountsTwoAndAnnouncesOnlyWhen
     EXPECT_TRUE(ContentPlayer::isBusy());
     // Audio opens without playing; the video player is silenced while an audio track plays.
     EXPECT_FALSE(audioFake().lastAutoPlay());
-    ASSERT_TRUE(PumpUntil([&] { return !ContentPlayer::isBusy(); }, "both pictures to show"));
+    // The pictures decode on pool threads: the wait is bounded in real time, not in frames, which a fast
+    // loop runs through before a busy machine schedules the decoder.
+    ASSERT_TRUE(Pump([&] { return !ContentPlayer::isBusy(); }));
     EXPECT_EQ(ImagesLoadedCount(), 1);
     EXPECT_TRUE(player().screen2D.renderer->enabled());
     EXPECT_TRUE(player().screen360.renderer->enabled());
@@ -245,7 +247,7 @@ TEST_F(ContentPlayerTest, AQuizEntryOnlyHandsTheQuizOnAndLeavesWhatShows)
     ListenToSession();
     OpenPlaylist(10);
     Play(10, 100);
-    ASSERT_TRUE(PumpUntil([] { return !ContentPlayer::isBusy(); }, "the pictures to show"));
+    ASSERT_TRUE(Pump([] { return !ContentPlayer::isBusy(); }));
     _sent.clear();
     const int32_t closedBefore = _closed;
     Play(10, 102);
@@ -324,7 +326,7 @@ TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
         }
         ++shown;
         EXPECT_THAT(_sent, ::testing::Contains(step.image));
-        ASSERT_TRUE(PumpUntil([&] { return ImagesLoadedCount() == shown; }, "slide " + std::to_string(shown) + " to show"));
+        ASSERT_TRUE(Pump([&] { return ImagesLoadedCount() == shown; }));
     }
     // The first slide started the waiting sound track.
     EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
@@ -363,7 +365,7 @@ TEST_F(ContentPlayerTest, AModelGoesToTheModelViewAndItsEnvironmentDoesNotCount)
     EXPECT_THAT(_sent, ::testing::Contains("LoadModel"));
     EXPECT_THAT(_sent, ::testing::Contains("LoadImage 3/env.png"));
     EXPECT_FALSE(ContentPlayer::isBusy());
-    ASSERT_TRUE(PumpUntil([&] { return player().screen360.renderer->enabled(); }, "the environment to show"));
+    ASSERT_TRUE(Pump([&] { return player().screen360.renderer->enabled(); }));
     EXPECT_EQ(ImagesLoadedCount(), 0);
     audioFake().EmitMetadata(5.0);
     RunFrames(1);

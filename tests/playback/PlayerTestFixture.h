@@ -20,12 +20,9 @@
 #include "scene/PlayerView.h"
 #include "toolkit/Message.h"
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace podium::testing {
@@ -70,23 +67,6 @@ protected:
         });
         StepFrame();
         _sent.clear();
-    }
-
-    // Pictures decode on a pool thread: steps frames, giving that thread a moment between them, until
-    // pred holds or 30 s of real time pass; a busy machine slows the test down instead of failing it.
-    // On the bound the test fails naming what it waited for.
-    bool PumpUntil(const std::function<bool()>& pred, const std::string& what)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still waiting, after 30 s, for " << what;
-                return false;
-            }
-            StepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     ContentPlayer& player() { return *_player.get(); }

@@ -13,10 +13,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "playback/ImageLoader.h"
 #include "scene/PlaylistsScreen.h"
 #include "screens/ContentImageUi.h"
 #include "screens/DownloadSpeed.h"
-#include "screens/ListImages.h"
 #include "screens/PlaylistContentPreviewDialog.h"
 #include "screens/PlaylistContentPreviewListItem.h"
 #include "toolkit/UiAnchorAnimation.h"
@@ -26,6 +26,12 @@
 
 namespace podium::testing {
 namespace {
+
+int32_t CountOf(const std::string& path)
+{
+    const ImageLoader::Reference* reference = ImageLoader::FindReference(path);
+    return reference ? reference->count : 0;
+}
 
 TEST(DownloadSpeedFormat, TwoDecimalsWithACommaAndGroupedThousands)
 {
@@ -131,29 +137,29 @@ TEST_F(ListWidgetsTest, ListPicturesShareOneTextureAndGiveTheirCountsBack)
     second->LoadFile(file);
     ASSERT_TRUE(RunUntil([&] { return first->image->texture() && second->image->texture(); }, 5));
     EXPECT_EQ(first->image->texture(), second->image->texture());
-    EXPECT_EQ(ListImages::CountOf(file.cachePath()), 2);
+    EXPECT_EQ(CountOf(file.cachePath()), 2);
     EXPECT_EQ(first->image->texture()->width(), 64);
 
     first->Dispose();
     EXPECT_FALSE(first->image->texture());
     EXPECT_TRUE(second->image->texture());
-    EXPECT_EQ(ListImages::CountOf(file.cachePath()), 1);
+    EXPECT_EQ(CountOf(file.cachePath()), 1);
 
     // Disposed during the one-frame wait: nothing is shown and no count is held.
     first->LoadFile(file);
     first->Dispose();
     RunFrames(3);
     EXPECT_FALSE(first->image->texture());
-    EXPECT_EQ(ListImages::CountOf(file.cachePath()), 1);
+    EXPECT_EQ(CountOf(file.cachePath()), 1);
 
     // Targeted again before the decode: one count, for the file targeted last.
     first->LoadFile(file);
     first->LoadFile(file);
     RunFrames(3);
-    EXPECT_EQ(ListImages::CountOf(file.cachePath()), 2);
+    EXPECT_EQ(CountOf(file.cachePath()), 2);
     second->Dispose();
     first->Dispose();
-    EXPECT_EQ(ListImages::CountOf(file.cachePath()), 0);
+    EXPECT_EQ(CountOf(file.cachePath()), 0);
 }
 
 TEST(ContentPreviewReading, ReadsTheArrayInOrderAndRefusesAnythingElse)

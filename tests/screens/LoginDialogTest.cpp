@@ -216,10 +216,11 @@ TEST_F(LoginDialogTest, CallCheckOutcomes)
         const std::string callId = Dialog().callId();
         std::this_thread::sleep_for(5ms); // past a zero time-out
         ReturnToApp();
-        // The check's reply is handled on a later frame than the server sees it: wait until no request
-        // is left in flight.
-        ASSERT_TRUE(Pump(
-            [this] { return Commands().size() == 2 && ContentServer::RequestsForTesting().empty(); }));
+        ASSERT_TRUE(Pump([this] { return Commands().size() == 2; }));
+        // The server has the check; its answer reaches the dialog once the request is done, however
+        // fast the frames run meanwhile.
+        ASSERT_TRUE(Pump([] { return ContentServer::RequestsForTesting().empty(); }));
+        RunFrames(2);
         EXPECT_EQ(Dialog().callId(), test.callIdKept ? callId : "");
         EXPECT_TRUE(_logins.empty());
         EXPECT_TRUE(Dialog().canvasAwaitingCall->isShowed());

@@ -171,6 +171,33 @@ TEST_F(PlaylistScreenTest, LoginLoadsTheCatalogueAndTheRowsAreRecycledNotOnePerP
     EXPECT_EQ(Dialog().authors().size(), 4u);
 }
 
+TEST_F(PlaylistScreenTest, TypedTextFiltersInStoreOrderAndFindsARenamedPlaylist)
+{
+    Start();
+    engine::InputField& search = *Dialog().inputFilter.get();
+    search.setText("ЛЕКЦИЯ", engine::Notify::Yes);
+    ASSERT_FALSE(Dialog().contentList().empty());
+    std::vector<int32_t> expected;
+    for (const auto& playlist : PlaylistDB::items()) {
+        if (playlist->name.text().find("Лекция") != std::string::npos)
+            expected.push_back(playlist->id);
+    }
+    std::vector<int32_t> shown;
+    for (const auto& playlist : Dialog().contentList())
+        shown.push_back(playlist->id);
+    EXPECT_EQ(shown, expected); // the store's order, not the sorted one
+
+    // The store's playlists change in place and the store says so.
+    const auto renamed = PlaylistDB::FindPlaylist(1);
+    renamed->name.Set("ru", "Новое имя");
+    PlaylistDB::UpdatePlaylist(renamed);
+    search.setText("новое", engine::Notify::Yes);
+    ASSERT_EQ(Dialog().contentList().size(), 1u);
+    EXPECT_EQ(Dialog().contentList()[0]->id, 1);
+    search.setText("", engine::Notify::Yes);
+    EXPECT_EQ(Dialog().contentList().size(), PlaylistDB::items().size());
+}
+
 TEST_F(PlaylistScreenTest, TagsFilterTheListAndTheTitleCountsThem)
 {
     Start();

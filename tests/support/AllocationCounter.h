@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts the allocations made on the calling thread while a piece of work runs. Include this header in
-// exactly one source file of a test program: it replaces the program's global operator new and delete
-// (they only count, and allocate as the default does).
+// exactly one source file of a test program: it replaces the program's global operator new (plain and
+// nothrow) and delete, which only count and allocate as the default does; the array forms go through
+// them.
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,12 @@ void* operator new(std::size_t size)
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (testsupport::allocations::counting)
+        ++testsupport::allocations::count;
+    return std::malloc(size ? size : 1);
 }
 void operator delete(void* memory) noexcept
 {

@@ -19,6 +19,7 @@
 #include "content/model/User.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -623,10 +624,8 @@ int RunPresenterDemo(const DemoOptions& options, const std::function<void(const 
 {
     try {
         return Run(options, print).Execute();
-    } catch (const std::exception& failure) {
-        print(std::string("FAILED presenter-demo: ") + failure.what());
     } catch (...) {
-        print("FAILED presenter-demo: unknown exception");
+        print("FAILED presenter-demo: " + engine::ExceptionText());
     }
     return 1;
 }

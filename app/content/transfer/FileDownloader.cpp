@@ -150,7 +150,13 @@ void FileDownloader::Download(const std::string& url, const std::string& savePat
     auto token = _cancellationToken->get_token();
     auto self = shared_from_this();
     _downloadThread = HttpRequestThreads::Start("FileDownloader",
-        [self, url, savePath, canResume, token] { self->DownloadThread(url, savePath, canResume, token); });
+        [self, url, savePath, canResume, token] { self->DownloadThread(url, savePath, canResume, token); },
+        // Whatever escapes the download (a handler that throws) still ends it and reports the failure.
+        [self, token](const std::string& failure) {
+            if (!token.stop_requested() && self->onComplete)
+                self->onComplete(HttpRequestCompleteStatus::Error, failure);
+            self->EndDownload(token);
+        });
 }
 
 void FileDownloader::Abort()
@@ -172,6 +178,17 @@ void FileDownloader::Abort()
         thread->WaitFor(std::chrono::milliseconds(AbortWaitMilliseconds));
 }
 
+void FileDownloader::EndDownload(const std::stop_token& token)
+{
+    std::lock_guard lock(_mutex);
+    // Only this download's own signal is cleared: a newer download of this object keeps its own.
+    if (_cancellationToken && _cancellationToken->get_token() == token) {
+        _cancellationToken->request_stop();
+        _cancellationToken.reset();
+        _isDownloading = false;
+    }
+}
+
 void FileDownloader::DownloadThread(
     const std::string& url, const std::string& savePath, bool canResume, std::stop_token token)
 {
@@ -179,15 +196,7 @@ void FileDownloader::DownloadThread(
         if (!token.stop_requested() && onComplete)
             onComplete(status, text);
     };
-    auto finish = [&] {
-        std::lock_guard lock(_mutex);
-        // Only this download's own signal is cleared: a newer download of this object keeps its own.
-        if (_cancellationToken && _cancellationToken->get_token() == token) {
-            _cancellationToken->request_stop();
-            _cancellationToken.reset();
-            _isDownloading = false;
-        }
-    };
+    auto finish = [&] { EndDownload(token); };
 
     if (!token.stop_requested() && onStart)
         onStart();

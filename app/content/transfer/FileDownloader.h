@@ -50,6 +50,8 @@ public:
 private:
     void DownloadThread(
         const std::string& url, const std::string& savePath, bool canResume, std::stop_token token);
+    // Ends the download of `token`: clears its signal unless a newer download has taken over.
+    void EndDownload(const std::stop_token& token);
 
     mutable std::mutex _mutex; // guards the three fields below
     std::shared_ptr<HttpRequestThreads::Handle> _downloadThread;

@@ -1,6 +1,7 @@
 #include "content/transfer/FtpClient.h"
 
 #include "content/transfer/HttpRequestThreads.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 #include "foundation/ThreadDispatcher.h"
 
@@ -476,10 +477,8 @@ void FtpClient::Start(Method method, std::shared_ptr<ThreadData> data)
                 return;
             }
             return;
-        } catch (const std::exception& error) {
-            message = error.what();
         } catch (...) {
-            message = "unknown exception";
+            message = engine::ExceptionText();
         }
         // An aborted operation (or one stopped because the process ends) fails by design: not reported.
         if (!data->ftpRequest->HoldsRequest() || HttpRequestThreads::IsShuttingDown())

@@ -81,10 +81,14 @@ void HttpPost::Send(const std::string& url, std::shared_ptr<MultipartFormDataStr
     auto self = shared_from_this();
     auto isAborted = _isAborted;
     auto token = _cts->get_token();
-    _uploadThread
-        = HttpRequestThreads::Start("HttpPost", [self, url, form = std::move(form), token, isAborted] {
-              self->RunUpload(url, form, token, isAborted);
-          });
+    _uploadThread = HttpRequestThreads::Start(
+        "HttpPost",
+        [self, url, form = std::move(form), token, isAborted] { self->RunUpload(url, form, token, isAborted); },
+        // Whatever escapes the upload (a handler that throws) still reports its end.
+        [self, token, isAborted](const std::string& failure) {
+            if (!token.stop_requested() && !isAborted->load() && self->_onComplete)
+                self->_onComplete(*self, Failure(500, failure));
+        });
 }
 
 void HttpPost::RunUpload(const std::string& url, const std::shared_ptr<MultipartFormDataStream>& form,

@@ -1,5 +1,6 @@
 #include "content/transfer/HttpRequestThreads.h"
 
+#include "engine/core/ExceptionText.h"
 #include "foundation/Log.h"
 
 #include <condition_variable>
@@ -75,7 +76,7 @@ Registry& TheRegistry()
 } // namespace
 
 std::shared_ptr<HttpRequestThreads::Handle> HttpRequestThreads::Start(
-    std::string name, std::function<void()> body)
+    std::string name, std::function<void()> body, std::function<void(const std::string& failure)> onFailure)
 {
     auto handle = std::make_shared<Handle>();
     handle->_state = std::make_shared<Handle::State>();
@@ -83,15 +84,21 @@ std::shared_ptr<HttpRequestThreads::Handle> HttpRequestThreads::Start(
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     registry.ReapFinished();
-    std::thread thread([state, name = std::move(name), body = std::move(body)] {
+    std::thread thread([state, name = std::move(name), body = std::move(body), onFailure = std::move(onFailure)] {
         try {
             body();
-        } catch (const std::exception& error) {
-            if (Log::canError)
-                Log::Error("[" + name + "] Thread failed [" + error.what() + "]");
         } catch (...) {
+            const std::string failure = engine::ExceptionText();
             if (Log::canError)
-                Log::Error("[" + name + "] Thread failed [unknown exception]");
+                Log::Error("[" + name + "] Thread failed [" + failure + "]");
+            if (onFailure) {
+                try {
+                    onFailure(failure);
+                } catch (...) {
+                    if (Log::canError)
+                        Log::Error("[" + name + "] Reporting the failure failed [" + engine::ExceptionText() + "]");
+                }
+            }
         }
         std::lock_guard stateLock(state->mutex);
         state->finished = true;

@@ -32,8 +32,10 @@ public:
         std::atomic<std::thread::id> _id {};
     };
 
-    // Runs body on a new thread. The body must not let an exception escape; one that does is logged.
-    static std::shared_ptr<Handle> Start(std::string name, std::function<void()> body);
+    // Runs body on a new thread. An exception that escapes the body is logged and handed to onFailure,
+    // on that thread, so the transfer can still report its end; the handle ends after onFailure returns.
+    static std::shared_ptr<Handle> Start(std::string name, std::function<void()> body,
+        std::function<void(const std::string& failure)> onFailure = {});
 
     // True once the process has begun to end: running transfers stop at their next progress check.
     static bool IsShuttingDown();

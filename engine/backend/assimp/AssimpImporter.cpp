@@ -1,6 +1,7 @@
 #include "engine/backend/assimp/AssimpImporter.h"
 
 #include "engine/backend/assimp/AssimpScene.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/Inbox.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Objects.h"
@@ -146,14 +147,9 @@ ImportHandle AssimpImporter::Start(std::shared_ptr<Job> job)
                 data->baseDirectory = job->path.parent_path();
             if (!job->cancelled)
                 PostFromWorker(*job, [this, loadId, data] { Deliver(loadId, data); });
-        } catch (const std::exception& error) {
-            const std::string message = error.what();
-            PostFromWorker(*job, [this, id = job->id, message, inner = std::current_exception()] {
-                Fail(id, message, inner);
-            });
         } catch (...) {
-            PostFromWorker(*job, [this, id = job->id, inner = std::current_exception()] {
-                Fail(id, "unknown exception", inner);
+            PostFromWorker(*job, [this, id = job->id, message = ExceptionText(), inner = std::current_exception()] {
+                Fail(id, message, inner);
             });
         }
         job->done = true;

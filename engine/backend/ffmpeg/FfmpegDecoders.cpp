@@ -3,6 +3,7 @@
 
 #include "engine/backend/ffmpeg/AudioStream.h"
 #include "engine/backend/ffmpeg/FfmpegSession.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 
 extern "C" {
@@ -70,10 +71,8 @@ void FfmpegSession::VideoMain(std::stop_token stop)
             }
             DecodeVideo(stop, frame.get(), serial, showNow);
         }
-    } catch (const std::exception& error) {
-        Fail(MediaErrorCode::DecodeFailed, error.what());
     } catch (...) {
-        Fail(MediaErrorCode::DecodeFailed, "unknown exception");
+        Fail(MediaErrorCode::DecodeFailed, ExceptionText());
     }
 }
 
@@ -197,10 +196,8 @@ void FfmpegSession::AudioMain(std::stop_token stop)
             }
             DecodeAudio(stop, frame.get(), serial);
         }
-    } catch (const std::exception& error) {
-        Fail(MediaErrorCode::DecodeFailed, error.what());
     } catch (...) {
-        Fail(MediaErrorCode::DecodeFailed, "unknown exception");
+        Fail(MediaErrorCode::DecodeFailed, ExceptionText());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/backend/ffmpeg/AudioStream.h"
 #include "engine/backend/ffmpeg/SdlAudioDevice.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 
 extern "C" {
@@ -141,10 +142,8 @@ void FfmpegSession::DemuxMain(std::stop_token stop)
 {
     try {
         RunDemux(stop);
-    } catch (const std::exception& error) {
-        Fail(MediaErrorCode::DecodeFailed, error.what());
     } catch (...) {
-        Fail(MediaErrorCode::DecodeFailed, "unknown exception");
+        Fail(MediaErrorCode::DecodeFailed, ExceptionText());
     }
     // Whatever happened, the decoder threads must not wait for a start that never comes.
     {

@@ -1,6 +1,7 @@
 #include "engine/backend/ffmpeg/SdlAudioDevice.h"
 
 #include "engine/backend/ffmpeg/AudioStream.h"
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 #include "engine/core/Thread.h"
 #include "engine/media/SoundClip.h"
@@ -126,12 +127,9 @@ void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length)
     // SDL's audio thread calls this through C: a throw must end here, and the device plays silence.
     try {
         static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream), frames);
-    } catch (const std::exception& error) {
-        std::memset(stream, 0, static_cast<size_t>(length));
-        LogSink::Write(LogKind::Exception, std::string("[Audio] Mixing failed [") + error.what() + "]");
     } catch (...) {
         std::memset(stream, 0, static_cast<size_t>(length));
-        LogSink::Write(LogKind::Exception, "[Audio] Mixing failed [unknown exception]");
+        LogSink::Write(LogKind::Exception, "[Audio] Mixing failed [" + ExceptionText() + "]");
     }
 }
 

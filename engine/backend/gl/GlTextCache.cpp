@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine::gl {
 
@@ -123,16 +124,20 @@ bool GlTextCache::Render(const Text& text, float scale, Entry& entry)
     for (size_t index = 0; index < lineCount; ++index)
         blockHeight += layout.lines[index].height;
     const float blockWidth = layout.width;
-    const int32_t width = static_cast<int32_t>(std::ceil(blockWidth * scale)) + 2 * PaddingPixels;
-    const int32_t height = static_cast<int32_t>(std::ceil(blockHeight * scale)) + 2 * PaddingPixels;
-    if (blockWidth <= 0.0f || blockHeight <= 0.0f || width > 16384 || height > 16384)
+    if (blockWidth <= 0.0f || blockHeight <= 0.0f)
         return false;
-    SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!canvas)
-        return false;
-    SDL_FillRect(canvas.get(), nullptr, 0);
 
+    // The spans are rendered first and the canvas sized to hold them: the layout measures at the
+    // label's own size, while the glyphs are drawn at the scaled size, whose hinted advances can add
+    // up to a little more than the measured width times the scale.
+    struct Placed {
+        SurfacePtr glyphs;
+        SDL_Rect place;
+    };
+    std::vector<Placed> placed;
     const Vec2 fraction = AlignmentFraction(text.alignment());
+    int32_t width = static_cast<int32_t>(std::ceil(blockWidth * scale)) + 2 * PaddingPixels;
+    int32_t height = static_cast<int32_t>(std::ceil(blockHeight * scale)) + 2 * PaddingPixels;
     float lineTop = 0.0f;
     for (size_t index = 0; index < lineCount; ++index) {
         const TextLine& line = layout.lines[index];
@@ -158,20 +163,33 @@ bool GlTextCache::Render(const Text& text, float scale, Entry& entry)
             SurfacePtr glyphs(TTF_RenderUTF8_Blended(font, utf8.c_str(), color));
             if (!glyphs)
                 continue;
-            // Copied as is, so antialiased edges keep their own alpha on the transparent canvas.
-            SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_NONE);
-            SDL_Rect place { PaddingPixels + static_cast<int>(std::lround((lineLeft + span.x) * scale)),
+            const SDL_Rect place { PaddingPixels + static_cast<int>(std::lround((lineLeft + span.x) * scale)),
                 PaddingPixels + static_cast<int>(std::lround(lineTop * scale + std::max(spare, 0.0f) * 0.5f))
                     + baseline - TTF_FontAscent(font),
                 glyphs->w, glyphs->h };
-            SDL_BlitSurface(glyphs.get(), nullptr, canvas.get(), &place);
+            width = std::max(width, place.x + place.w + PaddingPixels);
+            height = std::max(height, place.y + place.h + PaddingPixels);
+            placed.push_back({ std::move(glyphs), place });
         }
         lineTop += line.height;
+    }
+    if (width > 16384 || height > 16384)
+        return false;
+    SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!canvas)
+        return false;
+    SDL_FillRect(canvas.get(), nullptr, 0);
+    for (Placed& span : placed) {
+        // Copied as is, so antialiased edges keep their own alpha on the transparent canvas.
+        SDL_SetSurfaceBlendMode(span.glyphs.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect place = span.place;
+        SDL_BlitSurface(span.glyphs.get(), nullptr, canvas.get(), &place);
     }
 
     entry.image.texture
         = _textures.UploadRgba(static_cast<const uint8_t*>(canvas->pixels), width, height, false);
-    // The block sits in the rect by the alignment; the padding stays outside it.
+    // The block sits in the rect by the alignment; the padding, and any overhang of the drawn glyphs
+    // past the measured block, stay outside it.
     const Rect rect = text.rectTransform().rect();
     const float left = rect.xMin() + (rect.width - blockWidth) * fraction.x - PaddingPixels / scale;
     const float top = rect.yMax() - (rect.height - blockHeight) * fraction.y + PaddingPixels / scale;

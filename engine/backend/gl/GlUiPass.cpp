@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::gl {
 
@@ -93,6 +94,11 @@ void GlUiPass::Add(const UiDrawItem& item)
     Graphic* graphic = item.graphic.get();
     if (!graphic || item.alpha <= 0.0f)
         return;
+    _planeClip.reset();
+    if (!_clipsApply) {
+        if (const RectTransform* mask = item.mask.get())
+            _planeClip = PlaneClip { mask->rect(), mask->worldToLocal(), mask->localToWorld() };
+    }
     if (auto* image = dynamic_cast<Image*>(graphic))
         AddImage(*image, item);
     else if (auto* raw = dynamic_cast<RawImage*>(graphic))
@@ -252,6 +258,28 @@ void GlUiPass::Quad(const Mat4& localToWorld, const Rect& rect, const Rect& uv, 
 
 void GlUiPass::Triangle(const Mat4& localToWorld, const Corner (&corners)[3], const float color[4])
 {
+    if (_planeClip) {
+        // Into the mask's plane, cut to its rect there, and back: a fan over what is left.
+        std::vector<ClipVertex> polygon;
+        for (const Corner& corner : corners) {
+            const Vec3 world = localToWorld.TransformPoint(Vec3 { corner.x, corner.y, 0.0f });
+            const Vec3 local = _planeClip->worldToMask.TransformPoint(world);
+            polygon.push_back(ClipVertex { Vec2 { local.x, local.y }, Vec2 { corner.u, corner.v } });
+        }
+        const std::vector<ClipVertex> kept = ClipPolygonToRect(polygon, _planeClip->rect);
+        const Mat4 maskToWorld = _planeClip->maskToWorld;
+        const std::optional<PlaneClip> saved = std::exchange(_planeClip, std::nullopt);
+        for (size_t index = 1; index + 1 < kept.size(); ++index) {
+            const ClipVertex* fan[3] = { &kept[0], &kept[index], &kept[index + 1] };
+            Corner piece[3];
+            for (int corner = 0; corner < 3; ++corner)
+                piece[corner] = Corner { fan[corner]->position.x, fan[corner]->position.y, fan[corner]->uv.x,
+                    fan[corner]->uv.y };
+            Triangle(maskToWorld, piece, color);
+        }
+        _planeClip = saved;
+        return;
+    }
     for (const Corner& corner : corners) {
         const Vec3 world = localToWorld.TransformPoint(Vec3 { corner.x, corner.y, 0.0f });
         Vertex vertex {};

@@ -63,6 +63,14 @@ private:
     GLuint _texture { 0 };
     std::optional<Rect> _clip;
     bool _clipsApply { true };
+    // For the item being added on a world-space canvas inside a Mask: the mask's rect and the matrices
+    // between world space and the mask's local space, where triangles are cut to the rect.
+    struct PlaneClip {
+        Rect rect;
+        Mat4 worldToMask;
+        Mat4 maskToWorld;
+    };
+    std::optional<PlaneClip> _planeClip;
     float _pixelScaleHint { 1.0f };
 };
 

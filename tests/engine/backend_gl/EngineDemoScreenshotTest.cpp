@@ -2,6 +2,7 @@
 // panels where the layout put them (so y runs up from the bottom), the mask's clip, the group's fade, the
 // label's glyphs and the two camera views. A few pixels are checked, not a golden image.
 #include "engine/render/Texture.h"
+#include "support/Skip.h"
 #include "support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,8 @@ void ExpectNear(const engine::Texture& picture, const char* what, int x, int y, 
 
 TEST_F(EngineDemoScreenshot, ShowsPanelsMaskFadeTextAndBothCameraViews)
 {
+    if (!FindProgram("Xvfb"))
+        PODIUM_SKIP_FOR_MISSING_PACKAGE("xvfb");
     XServer server;
     if (const std::string reason = server.Start(); !reason.empty())
         GTEST_SKIP() << "no X server could start, so the GL back end cannot be shown: " << reason;
@@ -131,7 +134,9 @@ TEST_F(EngineDemoScreenshot, PlaysAClipInTheFlatViewThroughTheMediaBackEnd)
 {
     auto encoder = FindProgram("ffmpeg");
     if (!encoder)
-        GTEST_SKIP() << "no ffmpeg program to make the clip with";
+        PODIUM_SKIP_FOR_MISSING_PACKAGE("ffmpeg");
+    if (!FindProgram("Xvfb"))
+        PODIUM_SKIP_FOR_MISSING_PACKAGE("xvfb");
     XServer server;
     if (const std::string reason = server.Start(); !reason.empty())
         GTEST_SKIP() << "no X server could start, so the GL back end cannot be shown: " << reason;

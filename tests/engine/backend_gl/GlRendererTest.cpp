@@ -1,6 +1,9 @@
 // The GL renderer in process, on SDL's offscreen video driver (EGL with Mesa's software GL, no display
 // server): small scenes drawn into a 64 x 64 window whose pixels are read back.
 #include "engine/backend/gl/GlRenderer.h"
+#include "engine/backend/gl/GlFunctions.h"
+#include "engine/backend/gl/GlTextCache.h"
+#include "engine/backend/gl/GlTextures.h"
 
 #include "engine/backend/sdl/PngWriter.h"
 #include "engine/backend/sdl/SdlWindow.h"
@@ -19,11 +22,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Factory.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "native-texture-loader/native_texture_loader.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,6 +214,41 @@ TEST_F(GlRendererTest, ACameraDrawsIntoItsRenderTextureThatARawImageShows)
     ExpectPixel(48, 32, { 0, 0, 0 });
 }
 
+TEST_F(GlRendererTest, MasksClipOnScreenAndOnWorldSpaceCanvases)
+{
+    for (const bool world : { false, true }) {
+        SCOPED_TRACE(world ? "world-space canvas" : "screen-space canvas");
+        app->LoadScene([world](engine::Scene& scene) {
+            engine::Canvas& canvas = engine::Factory::CreateCanvas();
+            if (world) {
+                engine::SceneObject& eye = scene.CreateObject("Camera");
+                auto& camera = eye.AddComponent<engine::Camera>();
+                camera.setFovY(60.0f);
+                camera.setBackgroundColor(Color { 0.0f, 0.0f, 0.0f, 1.0f });
+                canvas.setSpace(engine::CanvasSpace::World);
+                auto& rect = static_cast<engine::RectTransform&>(canvas.transform());
+                rect.setSizeDelta({ 4.0f, 4.0f });
+                rect.setPosition({ 0.0f, 0.0f, 3.0f });
+            }
+            // The mask covers the canvas's left half; the red image under it covers the whole canvas.
+            engine::SceneObject& maskObject = engine::CreateUiObject("Mask", &canvas.transform());
+            auto& maskRect = static_cast<engine::RectTransform&>(maskObject.transform());
+            maskRect.setAnchors({ 0.0f, 0.0f }, { 0.5f, 1.0f });
+            maskRect.setSizeDelta({ 0.0f, 0.0f });
+            maskObject.AddComponent<engine::Mask>().setDrawsGraphic(false);
+            engine::Image& image
+                = engine::Factory::CreateImage(maskObject.transform(), "Red", { 0.0f, 0.0f });
+            auto& imageRect = static_cast<engine::RectTransform&>(image.transform());
+            imageRect.setAnchors({ 0.0f, 0.0f }, { 2.0f, 1.0f });
+            imageRect.setSizeDelta({ 0.0f, 0.0f });
+            image.setColor(Color::Red());
+        });
+        app->StepFrame();
+        ExpectPixel(Size / 2 - 6, Size / 2, { 255, 0, 0 });
+        ExpectPixel(Size / 2 + 6, Size / 2, { 0, 0, 0 });
+    }
+}
+
 TEST_F(GlRendererTest, LabelsStandUprightWhereTheirAlignmentPutsThem)
 {
     engine::SetFontMetrics(std::make_shared<engine::TtfFontMetrics>());
@@ -254,6 +294,49 @@ TEST_F(GlRendererTest, LabelsStandUprightWhereTheirAlignmentPutsThem)
             bottomRow += Pixel(x, minY + 1).r > 160 ? 1 : 0;
         }
         EXPECT_GT(topRow, 3 * bottomRow) << "the T is upside down";
+    }
+    engine::ResetFontMetrics();
+}
+
+TEST_F(GlRendererTest, ALabelsImageHoldsEveryGlyphAtEveryPixelScale)
+{
+    // The layout measures at the label's size; the glyphs are drawn at the scaled size, whose hinted
+    // advances add up to more than the measured width times the scale for some texts and scales.
+    engine::SetFontMetrics(std::make_shared<engine::TtfFontMetrics>());
+    engine::gl::GlFunctions gl;
+    ASSERT_TRUE(gl.Load(reinterpret_cast<engine::gl::GlFunctions::Lookup>(SDL_GL_GetProcAddress)));
+    engine::gl::GlTextures textures(gl);
+    engine::gl::GlTextCache cache(gl, textures);
+    ASSERT_TRUE(TTF_WasInit());
+    const char* const texts[] = { "Всё, что умеет приложение", "iiiiiiiiiiiiiiiiiiii", "Результат (2 из 2)" };
+    const float scales[] = { 1.0f, 1.5f, 2.0f, 2.5f, 3.0f };
+    constexpr float FontSize = 16.0f;
+    std::vector<engine::Ref<engine::Text>> labels;
+    app->LoadScene([&](engine::Scene&) {
+        engine::Canvas& canvas = engine::Factory::CreateCanvas();
+        for (const char* text : texts) {
+            engine::Text& label = engine::Factory::CreateText(canvas.transform(), text, text, FontSize);
+            static_cast<engine::RectTransform&>(label.transform()).setSizeDelta({ 2000.0f, 100.0f });
+            label.setAlignment(engine::Alignment::UpperLeft);
+            labels.emplace_back(label);
+        }
+    });
+    app->StepFrame();
+    for (const float scale : scales) {
+        const int pixels = static_cast<int>(std::lround(FontSize * scale));
+        TTF_Font* probe = TTF_OpenFont(engine::TtfFontMetrics::DejaVuSans().regular.c_str(), pixels);
+        ASSERT_TRUE(probe);
+        for (const auto& label : labels) {
+            const std::string& text = label->text();
+            SCOPED_TRACE(text + " at " + std::to_string(scale));
+            const engine::gl::LabelImage* image = cache.Prepare(*label, scale);
+            ASSERT_TRUE(image);
+            int drawnWidth = 0;
+            int drawnHeight = 0;
+            ASSERT_EQ(TTF_SizeUTF8(probe, text.c_str(), &drawnWidth, &drawnHeight), 0);
+            EXPECT_GE(image->localRect.width * scale + 0.5f, static_cast<float>(drawnWidth));
+        }
+        TTF_CloseFont(probe);
     }
     engine::ResetFontMetrics();
 }

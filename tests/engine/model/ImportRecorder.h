@@ -3,12 +3,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/model/ModelImporter.h"
 #include "engine/testing/HeadlessApp.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <any>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,16 +59,12 @@ struct ImportRecorder {
 // wall time, so a load that never reports fails the test instead of hanging it.
 inline bool StepUntil(testing::HeadlessApp& app, const std::function<bool()>& pred)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            ADD_FAILURE() << "gave up waiting";
-            return false;
-        }
-        app.StepFrame();
-        std::this_thread::yield();
-    }
-    return true;
+    return testsupport::PumpUntil("the load to report its end",
+        [&] {
+            app.StepFrame();
+            std::this_thread::yield();
+        },
+        pred, std::numeric_limits<int>::max(), std::chrono::seconds(60));
 }
 
 } // namespace engine

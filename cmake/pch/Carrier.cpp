@@ -1,0 +1,1 @@
+// Carries the precompiled header that other targets of the same kind reuse; it has no code of its own.
