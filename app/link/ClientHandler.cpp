@@ -146,7 +146,11 @@ asio::awaitable<void> ClientHandler::HeartbeatLoop()
             auto [error] = co_await _heartbeatTimer.async_wait(Awaitable);
             if (error || !_isConnected.load())
                 co_return;
-            if (std::chrono::steady_clock::now() - _lastReceive > _timings.heartbeatTimeout) {
+            // Bytes already waiting in the socket mean the peer spoke while this thread was held up and
+            // the read loop has not caught up: it is not silent, so the next check decides.
+            std::error_code availableError;
+            const bool bytesWaiting = _socket.available(availableError) > 0 && !availableError;
+            if (!bytesWaiting && std::chrono::steady_clock::now() - _lastReceive > _timings.heartbeatTimeout) {
                 Disconnect();
                 co_return;
             }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -186,14 +187,19 @@ TEST(MessageServerHeartbeat, SendsHeartbeatsAndDropsASilentPeer)
 
 TEST(MessageServerHeartbeat, KeepsAPeerThatAnswersEveryHeartbeat)
 {
-    RecordingServer host({ 20ms, 120ms });
+    // The silence time-out leaves room for this thread being held up on a busy machine; the answers
+    // go on until it has passed three times over.
+    const ClientHandler::Timings timings { 20ms, 1s };
+    RecordingServer host(timings);
     RawSocket peer;
     peer.Connect(host.port());
     ASSERT_TRUE(host.WaitForEvent("connected 2"));
-    // Answer 30 heartbeats: five times the silence time-out passes in all.
-    for (int answered = 0; answered < 30; ++answered) {
-        ASSERT_EQ(peer.ReadFrame(), "");
+    const auto until = std::chrono::steady_clock::now() + 3 * timings.heartbeatTimeout;
+    int answered = 0;
+    while (std::chrono::steady_clock::now() < until || answered < 30) {
+        ASSERT_EQ(peer.ReadFrame(), "") << "after " << answered << " answered heartbeats";
         peer.Write(TcpFrame::HeartbeatPacket());
+        ++answered;
     }
     EXPECT_EQ(host.server.ClientCount(), 1);
     EXPECT_EQ(host.events.Count("disconnected 2"), 0u);

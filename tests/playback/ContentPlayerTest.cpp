@@ -247,7 +247,7 @@ TEST_F(ContentPlayerTest, AQuizEntryOnlyHandsTheQuizOnAndLeavesWhatShows)
     ListenToSession();
     OpenPlaylist(10);
     Play(10, 100);
-    ASSERT_TRUE(RunUntil([] { return !ContentPlayer::isBusy(); }));
+    ASSERT_TRUE(Pump([] { return !ContentPlayer::isBusy(); }));
     _sent.clear();
     const int32_t closedBefore = _closed;
     Play(10, 102);
@@ -326,7 +326,7 @@ TEST_F(ContentPlayerTest, SlidesFollowTheSoundTracksWholeSeconds)
         }
         ++shown;
         EXPECT_THAT(_sent, ::testing::Contains(step.image));
-        ASSERT_TRUE(RunUntil([&] { return ImagesLoadedCount() == shown; }));
+        ASSERT_TRUE(Pump([&] { return ImagesLoadedCount() == shown; }));
     }
     // The first slide started the waiting sound track.
     EXPECT_THAT(audioFake().calls(), ::testing::Contains("Play()"));
@@ -365,7 +365,7 @@ TEST_F(ContentPlayerTest, AModelGoesToTheModelViewAndItsEnvironmentDoesNotCount)
     EXPECT_THAT(_sent, ::testing::Contains("LoadModel"));
     EXPECT_THAT(_sent, ::testing::Contains("LoadImage 3/env.png"));
     EXPECT_FALSE(ContentPlayer::isBusy());
-    ASSERT_TRUE(RunUntil([&] { return player().screen360.renderer->enabled(); }));
+    ASSERT_TRUE(Pump([&] { return player().screen360.renderer->enabled(); }));
     EXPECT_EQ(ImagesLoadedCount(), 0);
     audioFake().EmitMetadata(5.0);
     RunFrames(1);

@@ -431,6 +431,12 @@ private:
             throw StepFailed("the playlist's download failed (the log names the file)");
         if (!PlaylistDB::IsContentDownloaded(playlist, false))
             throw StepFailed("the download reported success but files are missing from the cache");
+        if (printedDecile < 10) {
+            // The end can overtake the last progress news, which come from another thread.
+            const int64_t fetched = progress->total > 0 ? progress->total : total;
+            _print("download: 100% (" + BytesFormatter::SizeSuffix(fetched) + " of "
+                + BytesFormatter::SizeSuffix(fetched) + ")");
+        }
         return "every file of \"" + playlist->name.text() + "\" is in the cache ("
             + BytesFormatter::SizeSuffix(ContentDB::GetFilesSize(files)) + ")";
     }

@@ -34,6 +34,8 @@ public:
     void OnSessionFrame() override { _player.ApplyFrame(); }
     void OnSessionFinished() override
     {
+        if (_player._failed)
+            return; // a failed playback never reports a finish
         _player._playing = false;
         _player._finished = true;
         _player.events().Emit(

@@ -379,6 +379,9 @@ void FfmpegSession::CheckFinished()
     const bool audioDone = !_audio || (_audioDone && _audio->drained());
     if (!videoDone || !audioDone)
         return;
+    // A decoder that failed marks itself done after posting its failure: that end is no finish.
+    if (_failed)
+        return;
     // Sound with no device to play it on keeps time by the clock alone.
     if (_info.hasAudio && !_audio && WallClock() < _info.duration)
         return;
