@@ -20,7 +20,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -419,7 +421,15 @@ TEST_F(ContentServerTest, SequentialDownloadsRunOneAtATimeInOrder)
 
 TEST_F(ContentServerTest, AFailingDownloadAbortsTheOthersAndShowsItsFailureOnce)
 {
+    // A's answer waits until B and C are queued behind it, so its failure always has them to abort.
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool othersQueued = false;
     ScriptedHttpServer server([&](const RecordedRequest& request, int) {
+        if (request.target == "/content/f/a.bin") {
+            std::unique_lock lock(gateMutex);
+            gateOpened.wait_for(lock, std::chrono::seconds(10), [&] { return othersQueued; });
+        }
         return ServeFiles(request, { { "hold/image.jpg", Bytes(2000) } });
     });
     UseServer(server);
@@ -429,6 +439,11 @@ TEST_F(ContentServerTest, AFailingDownloadAbortsTheOthersAndShowsItsFailureOnce)
     recorder.Attach(ContentServer::DownloadFile(File("f/a.bin", 10), true, true), "A");
     recorder.Attach(ContentServer::DownloadFile(File("f/b.bin", 10), true, true), "B");
     recorder.Attach(ContentServer::DownloadFile(File("f/c.bin", 10), true, true), "C");
+    {
+        std::lock_guard lock(gateMutex);
+        othersQueued = true;
+    }
+    gateOpened.notify_all();
     ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1 && recorder.aborts.load() == 3; }));
     RunFrames(2);
     EXPECT_THAT(
