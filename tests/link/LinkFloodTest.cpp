@@ -148,7 +148,12 @@ TEST_F(LinkFlood, StrangersCannotExhaustThePresenterOrSilenceTheAcceptedViewer)
     EXPECT_EQ(viewerDisconnected, 0);
     EXPECT_TRUE(presenter->isClientAccepted());
     EXPECT_LE(mostPeers, 17) << "16 strangers at most, and the viewer";
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident size says nothing there.
     EXPECT_LT(mostResident - residentBefore, 64 * 1024 * 1024);
+#else
+    static_cast<void>(mostResident - residentBefore);
+#endif
 }
 
 } // namespace
