@@ -1,5 +1,5 @@
-// The session's decode threads: pictures to RGBA on time by the leading clock, sound to the device's
-// format.
+// The session's decode threads: pictures to RGBA on time by the leading clock (or each in turn, as
+// fast as the main thread takes them, when unpaced), sound to the device's format.
 
 #include "engine/backend/ffmpeg/AudioStream.h"
 #include "engine/backend/ffmpeg/FfmpegSession.h"
@@ -91,7 +91,20 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         _decodeErrors = 0;
         _anyPicture = true;
         const double pts = SecondsOf(frame->best_effort_timestamp, timeBase);
-        if (!showNow) {
+        if (_config.unpaced) {
+            // No clock to wait for: only a pause holds the pictures after the first.
+            if (!showNow) {
+                std::unique_lock lock(_frameLock);
+                while (!stop.stop_requested() && serial == _serial.load() && !_playing)
+                    _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _playing.load(); });
+            }
+            if (stop.stop_requested() || serial != _serial.load()) {
+                av_frame_unref(frame);
+                return;
+            }
+            if (!_audio)
+                SetWallClock(pts);
+        } else if (!showNow) {
             // Wait for the clock, giving way to a seek or the stop.
             while (!stop.stop_requested() && serial == _serial.load() && Clock() < pts) {
                 std::unique_lock lock(_queueLock);
@@ -146,7 +159,12 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         sws_scale(_scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
         av_frame_unref(frame);
         {
-            const std::lock_guard guard(_frameLock);
+            std::unique_lock lock(_frameLock);
+            // Unpaced, none is dropped: the previous picture must have been taken first.
+            while (_config.unpaced && _frameFresh && !stop.stop_requested() && serial == _serial.load())
+                _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return !_frameFresh; });
+            if (stop.stop_requested())
+                return;
             if (_frameFresh && _spare.empty())
                 _spare = std::move(_frame.pixels); // an unshown picture's storage serves the next
             _frame = std::move(picture);

@@ -242,7 +242,7 @@ void FfmpegSession::RunDemux(std::stop_token stop)
         _info.height = stream->codecpar->height;
         _info.packing = StereoOf(stream);
     }
-    if (_info.hasAudio && _device) {
+    if (_info.hasAudio && _device && !_config.unpaced) {
         _audio = std::make_shared<AudioStream>();
         _audio->volume = _config.volume;
         _device->AddStream(_audio);
@@ -366,6 +366,7 @@ void FfmpegSession::PerformSeek(double target, int serial)
         PushItem(_videoQueue, { QueueItem::Kind::Flush, nullptr, serial });
         PushItem(_audioQueue, { QueueItem::Kind::Flush, nullptr, serial });
     }
+    _frameTaken.notify_all();
     if (_audio)
         _audio->Clear(target, serial);
     SetWallClock(target);
@@ -382,8 +383,8 @@ void FfmpegSession::CheckFinished()
     // A decoder that failed marks itself done after posting its failure: that end is no finish.
     if (_failed)
         return;
-    // Sound with no device to play it on keeps time by the clock alone.
-    if (_info.hasAudio && !_audio && WallClock() < _info.duration)
+    // Sound with no device to play it on keeps time by the clock alone (unless nothing is paced).
+    if (_info.hasAudio && !_audio && !_config.unpaced && WallClock() < _info.duration)
         return;
     _finishedPosted = true;
     SetPlaying(false);
@@ -404,6 +405,7 @@ void FfmpegSession::SetPlaying(bool playing)
     if (_audio)
         _audio->playing = playing;
     _queueChanged.notify_all();
+    _frameTaken.notify_all();
 }
 
 int FfmpegSession::Seek(double seconds)
@@ -461,6 +463,7 @@ bool FfmpegSession::TakeFrame(VideoFrame& frame)
         return false;
     std::swap(frame, _frame);
     _frameFresh = false;
+    _frameTaken.notify_all();
     return true;
 }
 

@@ -87,6 +87,10 @@ struct SessionConfig {
     std::chrono::milliseconds readTimeout { 10000 };
     float volume { 1.0f };
     std::string playerName;
+    // Unpaced: every picture goes to the main thread as soon as it decodes and the previous one was
+    // taken, none waits for the clock and none is dropped; the sound is not played. For measuring the
+    // decoder and for frame-exact checks, never for viewers.
+    bool unpaced { false };
 };
 
 // One open media: a demux thread that also keeps the schedule (seeks, the end), a video and an audio
@@ -196,6 +200,7 @@ private:
     std::mutex _frameLock;
     VideoFrame _frame;
     bool _frameFresh { false };
+    std::condition_variable_any _frameTaken; // unpaced: the decoder waits for the previous take
     std::vector<uint8_t> _spare;
     std::atomic<bool> _framePosted { false };
 
