@@ -22,6 +22,8 @@ constexpr int MaxDecodeErrors = 24;
 constexpr double LateFrameSeconds = 0.25;
 // How long a waiting decoder sleeps between looks at the clock, a seek or the stop.
 constexpr auto ClockPoll = 10ms;
+// Unpaced, how many decoded pictures may wait for the main thread.
+constexpr size_t UnpacedAhead = 3;
 
 } // namespace
 
@@ -57,6 +59,12 @@ void FfmpegSession::VideoMain(std::stop_token stop)
                 avcodec_send_packet(_videoDecoder.get(), nullptr);
                 DecodeVideo(stop, frame.get(), serial, showNow);
                 avcodec_flush_buffers(_videoDecoder.get());
+                if (_config.unpaced) {
+                    // The end comes once the last waiting picture was taken.
+                    std::unique_lock lock(_frameLock);
+                    while (!_queued.empty() && !stop.stop_requested() && serial == _serial.load())
+                        _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _queued.empty(); });
+                }
                 if (!_anyPicture)
                     Fail(NothingDecodedCode(), "no picture could be decoded");
                 _videoDone = true;
@@ -147,7 +155,12 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         picture.serial = serial;
         {
             const std::lock_guard guard(_frameLock);
-            picture.pixels = std::move(_spare);
+            if (_config.unpaced && !_spares.empty()) {
+                picture.pixels = std::move(_spares.back());
+                _spares.pop_back();
+            } else {
+                picture.pixels = std::move(_spare);
+            }
         }
         picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         // Rows go bottom first, as the engine's textures store them.
@@ -158,13 +171,13 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         const int destinationStride[4] = { -stride, 0, 0, 0 };
         sws_scale(_scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
         av_frame_unref(frame);
-        {
-            std::unique_lock lock(_frameLock);
-            // Unpaced, none is dropped: the previous picture must have been taken first.
-            while (_config.unpaced && _frameFresh && !stop.stop_requested() && serial == _serial.load())
-                _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return !_frameFresh; });
-            if (stop.stop_requested())
+        if (_config.unpaced) {
+            if (!QueuePicture(stop, std::move(picture)))
                 return;
+            continue;
+        }
+        {
+            const std::lock_guard guard(_frameLock);
             if (_frameFresh && _spare.empty())
                 _spare = std::move(_frame.pixels); // an unshown picture's storage serves the next
             _frame = std::move(picture);
@@ -173,6 +186,27 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         if (!_framePosted.exchange(true))
             _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
     }
+}
+
+bool FfmpegSession::QueuePicture(std::stop_token stop, VideoFrame picture)
+{
+    bool post = false;
+    {
+        std::unique_lock lock(_frameLock);
+        // None is dropped: with the queue full, the main thread takes one first.
+        while (_queued.size() >= UnpacedAhead && !stop.stop_requested() && picture.serial == _serial.load())
+            _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _queued.size() < UnpacedAhead; });
+        if (stop.stop_requested())
+            return false;
+        if (picture.serial != _serial.load())
+            return true; // decoded before a seek: never shown
+        _queued.push_back(std::move(picture));
+        // One upload queued at a time, so every picture gets a frame of its own.
+        post = !_framePosted.exchange(true);
+    }
+    if (post)
+        _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+    return true;
 }
 
 void FfmpegSession::AudioMain(std::stop_token stop)

@@ -30,6 +30,8 @@ constexpr const char* AnalyzeMicroseconds = "5000000";
 // The demuxer reads ahead until every stream has this many packets waiting (or the byte cap is hit).
 constexpr size_t PacketsAhead = 48;
 constexpr size_t MaxQueuedBytes = 32 * 1024 * 1024;
+// Unpaced, the taken pictures' storage kept for the next ones.
+constexpr size_t UnpacedSpares = 4;
 
 std::string ErrorText(int code)
 {
@@ -366,6 +368,11 @@ void FfmpegSession::PerformSeek(double target, int serial)
         PushItem(_videoQueue, { QueueItem::Kind::Flush, nullptr, serial });
         PushItem(_audioQueue, { QueueItem::Kind::Flush, nullptr, serial });
     }
+    {
+        // Unpaced pictures from before the seek are never shown.
+        const std::lock_guard guard(_frameLock);
+        _queued.clear();
+    }
     _frameTaken.notify_all();
     if (_audio)
         _audio->Clear(target, serial);
@@ -457,6 +464,22 @@ double FfmpegSession::Clock()
 
 bool FfmpegSession::TakeFrame(VideoFrame& frame)
 {
+    if (_config.unpaced) {
+        const std::lock_guard guard(_frameLock);
+        if (_queued.empty()) {
+            _framePosted = false;
+            return false;
+        }
+        std::swap(frame, _queued.front());
+        _queued.pop_front();
+        _frameTaken.notify_all();
+        // The next waiting picture gets the next frame.
+        if (_queued.empty())
+            _framePosted = false;
+        else
+            _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+        return true;
+    }
     _framePosted = false;
     const std::lock_guard guard(_frameLock);
     if (!_frameFresh)
@@ -470,7 +493,9 @@ bool FfmpegSession::TakeFrame(VideoFrame& frame)
 void FfmpegSession::RecycleFrame(std::vector<uint8_t> pixels)
 {
     const std::lock_guard guard(_frameLock);
-    if (pixels.capacity() > _spare.capacity())
+    if (_config.unpaced && _spares.size() < UnpacedSpares)
+        _spares.push_back(std::move(pixels));
+    else if (pixels.capacity() > _spare.capacity())
         _spare = std::move(pixels);
 }
 

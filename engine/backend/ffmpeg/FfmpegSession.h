@@ -139,6 +139,7 @@ private:
     void AudioMain(std::stop_token stop);
     void DecodeVideo(std::stop_token stop, AVFrame* frame, int serial, bool& showNow);
     void DecodeAudio(std::stop_token stop, AVFrame* frame, int serial);
+    bool QueuePicture(std::stop_token stop, VideoFrame picture);
     std::optional<QueueItem> Pop(PacketQueue& queue, std::stop_token stop);
     void PushItem(PacketQueue& queue, QueueItem item);
     bool QueuesFull() const;
@@ -200,8 +201,12 @@ private:
     std::mutex _frameLock;
     VideoFrame _frame;
     bool _frameFresh { false };
-    std::condition_variable_any _frameTaken; // unpaced: the decoder waits for the previous take
     std::vector<uint8_t> _spare;
+    // Unpaced: the pictures not yet taken, in decode order (a few, so a late frame does not stall the
+    // decoder), the storage of taken ones for the next, and the wake-up when one is taken.
+    std::deque<VideoFrame> _queued;
+    std::vector<std::vector<uint8_t>> _spares;
+    std::condition_variable_any _frameTaken;
     std::atomic<bool> _framePosted { false };
 
     // Last: they stop (and join) first when the session goes.
