@@ -12,7 +12,7 @@ cached image entry ("Entry 1") and measures from the tap to
 The tap's time is taken just before xdotool is started for the press and release, so both figures also
 hold xdotool's start-up (a few milliseconds) and never flatter the app. Between two taps the panorama
 entry ("Entry 6") takes the picture off the flat screen. Prints one line per tap and the median and worst of both; with --json, a
-last line {"frame_ms": [...], "viewer_ms": [...]} for bench/run.
+last line {"frame_ms": [...], "viewer_ms": [...], "frame_interval_ms": [...]} for bench/run.
 """
 
 import argparse
@@ -78,14 +78,14 @@ class StampedViewer:
 
 
 def shown_after(log, after, screen="flat"):
-    """The first "shown <screen>" line of the hook's log presented after `after`: (seconds, size)."""
+    """The first "shown <screen>" line of the hook's log presented after `after`: (seconds, size, frame)."""
     try:
         with open(log, encoding="utf-8") as lines:
             for line in lines:
                 words = line.split()
                 # "shown flat frame N at S WxH"
                 if len(words) == 7 and words[1] == screen and float(words[5]) >= after:
-                    return float(words[5]), words[6]
+                    return float(words[5]), words[6], int(words[3])
     except FileNotFoundError:
         pass
     return None
@@ -108,6 +108,7 @@ def measure(session, viewer, log, taps, results):
     session_e2e.download_demo(session)
     session_e2e.open_demo(session)
     session_e2e.connect_viewer(session, viewer)
+    panorama = None
     for index in range(taps):
         start = tap(session, IMAGE_ENTRY)
         shown = session.wait_for(lambda: shown_after(log, start), "the picture on screen", timeout=30, step=0.01)
@@ -118,13 +119,20 @@ def measure(session, viewer, log, taps, results):
         viewer_ms = (loaded - start) * 1000
         results["frame_ms"].append(frame_ms)
         results["viewer_ms"].append(viewer_ms)
-        print("tap %d: frame %.1f ms (%s), viewer %.1f ms" % (index + 1, frame_ms, shown[1], viewer_ms),
-              flush=True)
+        # The app's frame interval, from the panorama's frame to this picture's: the tap's cost in frames.
+        interval = ""
+        if panorama and shown[2] > panorama[2]:
+            seconds = (shown[0] - panorama[0]) / (shown[2] - panorama[2])
+            results["frame_interval_ms"].append(seconds * 1000)
+            interval = ", about %.1f frames of %.1f ms" % (frame_ms / (seconds * 1000), seconds * 1000)
+        print("tap %d: frame %.1f ms (%s%s), viewer %.1f ms" % (index + 1, frame_ms, shown[1], interval,
+                                                               viewer_ms), flush=True)
         if index == 0:
             session.screenshot("image")
         # The next tap comes once the panorama is on screen, so the app is idle again.
         start = tap(session, CLEARING_ENTRY)
-        session.wait_for(lambda: shown_after(log, start, "360"), "the panorama on screen", timeout=30, step=0.01)
+        panorama = session.wait_for(lambda: shown_after(log, start, "360"), "the panorama on screen", timeout=30,
+                                    step=0.01)
         session_e2e.expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadImage"], "the panorama")
 
 
@@ -137,7 +145,7 @@ def main():
     parser.add_argument("--json", action="store_true")
     arguments = parser.parse_args()
 
-    results = {"frame_ms": [], "viewer_ms": []}
+    results = {"frame_ms": [], "viewer_ms": [], "frame_interval_ms": []}
     # The hook's file is named before the app starts, so it lies beside the session's folder.
     shown_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), "podium-tap-bench-%d.log" % os.getpid())
 
@@ -158,6 +166,8 @@ def main():
             print("%s: median %.1f, worst %.1f over %d taps" % (
                 "tap to frame" if name == "frame_ms" else "tap to viewer", statistics.median(values),
                 max(values), len(values)))
+    if results["frame_interval_ms"]:
+        print("the app's frame interval meanwhile: median %.1f ms" % statistics.median(results["frame_interval_ms"]))
     if arguments.json:
         print(json.dumps(results))
     return status if len(results["frame_ms"]) == arguments.taps else 1
