@@ -486,7 +486,6 @@ bool FfmpegSession::TakeFrame(VideoFrame& frame)
         return false;
     std::swap(frame, _frame);
     _frameFresh = false;
-    _frameTaken.notify_all();
     return true;
 }
 

@@ -87,9 +87,9 @@ struct SessionConfig {
     std::chrono::milliseconds readTimeout { 10000 };
     float volume { 1.0f };
     std::string playerName;
-    // Unpaced: every picture goes to the main thread as soon as it decodes and the previous one was
-    // taken, none waits for the clock and none is dropped; the sound is not played. For measuring the
-    // decoder and for frame-exact checks, never for viewers.
+    // Unpaced: every picture goes to the main thread in decode order as soon as it decodes (a few may
+    // wait there, one taken per frame), none waits for the clock and none is dropped; the sound is not
+    // played. For measuring the decoder and for frame-exact checks, never for viewers.
     bool unpaced { false };
 };
 
