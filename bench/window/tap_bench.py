@@ -18,9 +18,11 @@ last line {"frame_ms": [...], "viewer_ms": [...], "frame_interval_ms": [...]} fo
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -146,8 +148,11 @@ def main():
     arguments = parser.parse_args()
 
     results = {"frame_ms": [], "viewer_ms": [], "frame_interval_ms": []}
-    # The hook's file is named before the app starts, so it lies beside the session's folder.
-    shown_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), "podium-tap-bench-%d.log" % os.getpid())
+    # The hook's file is named before the app starts, so it lies in a folder of its own, which also takes
+    # the screenshots: the session removes its own folder when it passes, and this one goes too.
+    scratch = tempfile.mkdtemp(prefix="podium-tap-bench-")
+    shown_log = os.path.join(scratch, "shown.log")
+    os.environ.setdefault("PODIUM_E2E_SHOTS", scratch)
 
     def scenario(session):
         measure(session, StampedViewer(session, arguments.viewer), shown_log, arguments.taps, results)
@@ -156,10 +161,10 @@ def main():
                             env={SHOWN_VARIABLE: shown_log},
                             app_args=["--link-port", str(session_e2e.LINK_PORT),
                                       "--announce-port", str(session_e2e.ANNOUNCE_PORT)])
-    try:
-        os.unlink(shown_log)
-    except FileNotFoundError:
-        pass
+    if status == 0:
+        shutil.rmtree(scratch, ignore_errors=True)
+    else:
+        print("tap bench: the hook's log and the screenshots are kept in " + scratch)
     for name in ("frame_ms", "viewer_ms"):
         values = results[name]
         if values:
