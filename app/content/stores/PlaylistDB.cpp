@@ -367,25 +367,41 @@ void PlaylistDB::DeletePlaylistContentItem(const PlaylistContentItemPtr& content
 
 void PlaylistDB::UpdateContentItem(const ContentItemPtr& contentItem)
 {
+    ReferToChangedContentItem(contentItem, ContentItemChange::Updated);
+}
+
+void PlaylistDB::DeleteContentItem(const ContentItemPtr& contentItem)
+{
+    ReferToChangedContentItem(contentItem, ContentItemChange::Deleted);
+}
+
+// An updated item keeps the references it still fits (an image keeps only the use it now has); a deleted
+// item keeps none. Every playlist that referred to the item hears of it, once per reference.
+void PlaylistDB::ReferToChangedContentItem(const ContentItemPtr& contentItem, ContentItemChange change)
+{
     if (!contentItem)
         return;
+    const bool deleted = change == ContentItemChange::Deleted;
     if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update content item [" + contentItem->Serialize() + "]");
+        Log::Debug(std::string("[PlaylistDB] ") + (deleted ? "Delete" : "Update") + " content item ["
+            + contentItem->Serialize() + "]");
     const int32_t id = contentItem->id;
     if (id == 0)
         return; // An item the server has not created is referred to by no playlist.
+    const auto keepsUse
+        = [&](ImageUsage usage) { return !deleted && !IsImageNotUsedAs(*contentItem, usage); };
     std::vector<PlaylistPtr> noted;
     for (const auto& playlist : _items) {
         if (playlist->coverId == id) {
-            if (IsImageNotUsedAs(*contentItem, ImageUsage::Cover))
+            if (!keepsUse(ImageUsage::Cover))
                 playlist->coverId = 0;
             noted.push_back(playlist);
         }
-        if (playlist->pauseId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Pause)) {
+        if (playlist->pauseId == id && !keepsUse(ImageUsage::Pause)) {
             playlist->pauseId = 0;
             noted.push_back(playlist);
         }
-        if (playlist->environmentId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Environment)) {
+        if (playlist->environmentId == id && !keepsUse(ImageUsage::Environment)) {
             playlist->environmentId = 0;
             noted.push_back(playlist);
         }
@@ -394,52 +410,13 @@ void PlaylistDB::UpdateContentItem(const ContentItemPtr& contentItem)
             const auto entry = entries[index];
             bool matched = false;
             if (entry->audioId == id) {
-                entry->audioId = id;
+                if (deleted)
+                    entry->audioId = 0;
                 matched = true;
             }
             if (entry->visualId == id) {
-                if (IsImageNotUsedAs(*contentItem, ImageUsage::Content))
+                if (!keepsUse(ImageUsage::Content))
                     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-                else
-                    entry->visualId = id;
-                matched = true;
-            }
-            if (matched)
-                noted.push_back(playlist);
-        }
-    }
-    Changed();
-    for (const auto& playlist : noted)
-        Events::PlaylistUpdated().Send(playlist);
-}
-
-void PlaylistDB::DeleteContentItem(const ContentItemPtr& contentItem)
-{
-    if (!contentItem)
-        return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete content item [" + contentItem->Serialize() + "]");
-    const int32_t id = contentItem->id;
-    if (id == 0)
-        return; // An item the server has not created is referred to by no playlist.
-    std::vector<PlaylistPtr> noted;
-    for (const auto& playlist : _items) {
-        for (int32_t* reference : { &playlist->coverId, &playlist->pauseId, &playlist->environmentId }) {
-            if (*reference == id) {
-                *reference = 0;
-                noted.push_back(playlist);
-            }
-        }
-        auto& entries = playlist->content;
-        for (size_t index = entries.size(); index-- > 0;) {
-            const auto entry = entries[index];
-            bool matched = false;
-            if (entry->audioId == id) {
-                entry->audioId = 0;
-                matched = true;
-            }
-            if (entry->visualId == id) {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
                 matched = true;
             }
             if (matched)

@@ -118,6 +118,8 @@ public:
     static void ResetForTesting();
 
 private:
+    enum class ContentItemChange { Updated, Deleted };
+    static void ReferToChangedContentItem(const ContentItemPtr& contentItem, ContentItemChange change);
     static void SavePlaylists();
     static void Changed() { ++_generation; }
 
