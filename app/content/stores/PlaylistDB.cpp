@@ -33,6 +33,16 @@ bool IsImageNotUsedAs(const ContentItem& item, ImageUsage usage)
     return item.type == ContentType::Image && item.imageUsage() != usage;
 }
 
+// False for no playlist; otherwise the edit is logged at Debug with the playlist it changes.
+bool StartEdit(const char* operation, const PlaylistPtr& playlist)
+{
+    if (!playlist)
+        return false;
+    if (Log::canDebug)
+        Log::Debug(std::string("[PlaylistDB] ") + operation + " [" + playlist->Serialize() + "]");
+    return true;
+}
+
 } // namespace
 
 const std::vector<PlaylistPtr>& PlaylistDB::items()
@@ -279,41 +289,33 @@ void PlaylistDB::Clear(bool clearCache)
 
 void PlaylistDB::AddPlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Add playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Add playlist [" + playlist->Serialize() + "]");
     _items.push_back(playlist);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistAdded().Send(playlist);
 }
 
 void PlaylistDB::UpdatePlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Update playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update playlist [" + playlist->Serialize() + "]");
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistUpdated().Send(playlist);
 }
 
 void PlaylistDB::DeletePlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Delete playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete playlist [" + playlist->Serialize() + "]");
     std::erase(_items, playlist);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistDeleted().Send(playlist);
 }
 
 namespace {
 
+// The entry's playlist, with the edit logged, or null (and an Error) when the playlist is not in the list.
 PlaylistPtr PlaylistOfEntry(const PlaylistDB::PlaylistContentItemPtr& contentItem, const char* operation)
 {
     if (!contentItem)
@@ -322,7 +324,7 @@ PlaylistPtr PlaylistOfEntry(const PlaylistDB::PlaylistContentItemPtr& contentIte
     if (!PlaylistDB::FindPlaylist(contentItem->playlistId, playlist) && Log::canError)
         Log::Error(fmt::format("[PlaylistDB] {0}: playlist [{1}] of entry [{2}] is not in the list",
             operation, contentItem->playlistId, contentItem->id));
-    return playlist;
+    return StartEdit(operation, playlist) ? playlist : nullptr;
 }
 
 } // namespace
@@ -332,11 +334,8 @@ void PlaylistDB::AddPlaylistContentItem(const PlaylistContentItemPtr& contentIte
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Add playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Add playlist content item [" + playlist->Serialize() + "]");
     playlist->content.push_back(contentItem);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemAdded().Send(contentItem);
 }
 
@@ -345,10 +344,7 @@ void PlaylistDB::UpdatePlaylistContentItem(const PlaylistContentItemPtr& content
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Update playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update playlist content item [" + playlist->Serialize() + "]");
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemUpdated().Send(contentItem);
 }
 
@@ -357,11 +353,8 @@ void PlaylistDB::DeletePlaylistContentItem(const PlaylistContentItemPtr& content
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Delete playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete playlist content item [" + playlist->Serialize() + "]");
     std::erase(playlist->content, contentItem);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemDeleted().Send(contentItem);
 }
 

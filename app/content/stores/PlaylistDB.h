@@ -122,6 +122,11 @@ private:
     static void ReferToChangedContentItem(const ContentItemPtr& contentItem, ContentItemChange change);
     static void SavePlaylists();
     static void Changed() { ++_generation; }
+    static void SaveEdit()
+    {
+        Changed();
+        SavePlaylists();
+    }
 
     static inline std::vector<PlaylistPtr> _items;
     static inline std::vector<PlaylistPtr> _previewItems;
