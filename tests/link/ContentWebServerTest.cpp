@@ -203,7 +203,7 @@ TEST_F(ContentWebServerTest, FindsNoFileWhenTheHostCarriesNoPort)
 // Run in a child process of its own: once the server has accepted and served a connection, takes the
 // process's descriptors down so that the server cannot open the next file it is asked for. Exits 0 when
 // that request was answered 500 with the failure logged.
-[[noreturn]] void RequestWithNoDescriptorLeft(uint16_t port, const testing::LogCapture& log)
+[[noreturn, maybe_unused]] void RequestWithNoDescriptorLeft(uint16_t port, const testing::LogCapture& log)
 {
     HttpConnection connection(port);
     const bool servedBefore = connection.Get("/content/7/clip.mp4").status == 200;
