@@ -6,6 +6,7 @@ server's record for the play and balance events."""
 
 import os
 import socket
+import subprocess
 import sys
 
 import login_e2e
@@ -136,7 +137,55 @@ def present_entries(session, viewer):
     expect_messages(session, viewer, ["PauseMedia"], "a tap on the video")
     tap_entry(session, 3)
     expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadModel"], "the model")
-    session.screenshot("model")
+    show_model(session)
+
+
+# The model view's picture: its window rectangle comes from the controls report (a surface).
+MODEL_PICTURE = "Media/ScreenParent/Screen"
+# The model camera's clear colour, where the picture shows no model and no surroundings.
+MODEL_BACKGROUND = (33, 36, 46)
+
+
+def picture_pixels(session, name, control):
+    """Saves the window as <name>.png and returns the RGB pixels inside the control's rectangle."""
+    path = session.screenshot(name)
+    geometry = "%dx%d+%d+%d" % (control["w"], control["h"], control["x"], control["y"])
+    raw = subprocess.run(["convert", path, "-crop", geometry, "+repage", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    return [tuple(raw[index:index + 3]) for index in range(0, len(raw) - 2, 3)]
+
+
+def show_model(session):
+    """The media area shows the model view's picture once the model is placed, with its controls, and a
+    drag across it turns the model."""
+    picture = session.wait_control(MODEL_PICTURE, kind="surface", timeout=60)
+    media = session.find("Player", kind="surface")
+    if not media or not session.inside(picture, media) or picture["w"] != media["w"]:
+        raise podium_e2e.Failure("the model's picture %s is not in the media area %s" % (picture, media))
+    for control in ("MODEL_RESET_VIEW", "FULLSCREEN"):
+        session.wait_control(control)
+    pixels = picture_pixels(session, "model", picture)
+    if len(set(pixels)) < 64:
+        raise podium_e2e.Failure("the model's picture is blank (%d colours)" % len(set(pixels)))
+    drawn = sum(1 for pixel in pixels if max(abs(a - b) for a, b in zip(pixel, MODEL_BACKGROUND)) > 24)
+    if drawn < len(pixels) // 50:
+        raise podium_e2e.Failure("the model's picture shows almost nothing but its background (%d of %d pixels)"
+                                 % (drawn, len(pixels)))
+    print("e2e: the model's picture at %(x)d,%(y)d %(w)dx%(h)d" % picture
+          + " draws %d of %d pixels, %d colours" % (drawn, len(pixels), len(set(pixels))))
+
+    # One finger (the mouse button) turns the model: a drag across the picture's middle, paced as a hand
+    # moves, so the app sees the button held over several frames.
+    x, y = int(picture["x"] + picture["w"] * 0.35), int(picture["y"] + picture["h"] * 0.5)
+    drag = ["mousemove", "--window", session.window, str(x), str(y), "mousedown", "1"]
+    for step in range(1, 11):
+        drag += ["sleep", "0.03", "mousemove", "--window", session.window, str(x + step * 15), str(y)]
+    session.xdotool(*(drag + ["sleep", "0.03", "mouseup", "1"]))
+    session.wait_for(lambda: picture_pixels(session, "model-turned", picture) != pixels, "the drag to turn the model")
+
+
+def model_hidden(session, what):
+    session.wait_for(lambda: not session.find(MODEL_PICTURE), "the model's picture to go with " + what)
 
 
 def present_the_rest(session, viewer):
@@ -155,6 +204,7 @@ def present_the_rest(session, viewer):
 
 def answer_quiz(session, viewer):
     tap_entry(session, 5)
+    model_hidden(session, "the quiz")
     session.wait_control("QUIZ_NEXT", timeout=30)
     session.wait_for(lambda: session.has_text("Вопрос (1 из 2)"), "the first question")
     expect_messages(session, viewer, ["LoadImage"], "the quiz's first question")
