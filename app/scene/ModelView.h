@@ -40,7 +40,7 @@ public:
 
     struct Parts {
         // The panel of the screen picture's full-screen place and, until a host takes it, of its place in
-        // the window. Shown from the start; the picture in it shows only while a model is loaded.
+        // the window. Shown from the start; beside the player the picture shows only with a model.
         engine::Ref<UiCanvas> contentScreen;
         // The picture's place in the window (2:1 at the top of the panel): a screen with a media area
         // moves it there (SessionScreen::HostModelView).

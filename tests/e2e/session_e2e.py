@@ -138,6 +138,8 @@ def present_entries(session, viewer):
     tap_entry(session, 3)
     expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadModel"], "the model")
     show_model(session)
+    play_model_clip(session, viewer)
+    model_full_screen(session)
 
 
 # The model view's picture: its window rectangle comes from the controls report (a surface).
@@ -182,6 +184,38 @@ def show_model(session):
         drag += ["sleep", "0.03", "mousemove", "--window", session.window, str(x + step * 15), str(y)]
     session.xdotool(*(drag + ["sleep", "0.03", "mouseup", "1"]))
     session.wait_for(lambda: picture_pixels(session, "model-turned", picture) != pixels, "the drag to turn the model")
+
+
+def play_model_clip(session, viewer):
+    """The clip list opens over the picture; a clip plays on the viewer too, and stops again."""
+    session.click("Animations_LIST")
+    clip = session.wait_control("MODEL_ANIMATION", interactable=True)
+    session.screenshot("model-clips")
+    session.click_control(clip)
+    expect_messages(session, viewer, ["ModelAnimation"], "a clip of the model")
+    session.click_control(session.wait_control("MODEL_ANIMATION", interactable=True))
+    expect_messages(session, viewer, ["ModelAnimation"], "the clip stopped")
+    session.click("Animations_LIST")
+
+
+def model_full_screen(session):
+    """Full screen takes the whole window for the picture; its exit puts it back in the media area."""
+    # The window turns to landscape where it stands: at the screen's left edge it stays on the screen.
+    session.xdotool("windowmove", "--sync", session.window, "0", "0")
+    session.click("FULLSCREEN")
+    full = session.wait_for(lambda: (lambda picture: picture if picture and picture["h"] > picture["w"] / 2 + 1
+                                     else None)(session.find("ScreenParentFullScreen/Screen", kind="surface")),
+                            "the model's picture full screen")
+    exit_button = session.wait_control("FULLSCREEN_EXIT")
+    screen = session.controls()["screen"]
+    session.screenshot("model-fullscreen")
+    print("e2e: the model's picture full screen at %(x)d,%(y)d %(w)dx%(h)d" % full
+          + " in a %(w)dx%(h)d window" % screen + ", its exit at %(x)d,%(y)d" % exit_button)
+    if (full["x"], full["y"], full["w"], full["h"]) != (0, 0, int(screen["w"]), int(screen["h"])):
+        raise podium_e2e.Failure("the model's picture does not fill the window in full screen")
+    session.click("FULLSCREEN_EXIT")
+    session.wait_control(MODEL_PICTURE, kind="surface")
+    session.wait_control("FULLSCREEN")
 
 
 def model_hidden(session, what):
@@ -269,5 +303,6 @@ def scenario(session, viewer_binary):
 
 if __name__ == "__main__":
     viewer_binary = os.environ.get("PODIUM_VIEWER") or sys.argv[3]
-    sys.exit(podium_e2e.run(lambda session: scenario(session, viewer_binary),
+    # The screen is wide enough for the window turned to landscape, as the model's full screen turns it.
+    sys.exit(podium_e2e.run(lambda session: scenario(session, viewer_binary), screen=(960, 960),
                             app_args=["--link-port", str(LINK_PORT), "--announce-port", str(ANNOUNCE_PORT)]))
