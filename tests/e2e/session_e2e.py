@@ -236,21 +236,42 @@ def present_the_rest(session, viewer):
     session.screenshot("app")
 
 
+def settled(session, finder, what):
+    """What finder returns once two reports in a row put it at the same place: the quiz lays out the rows
+    of each question anew and a drop-down lays out its list, and a click at a place before that lands on
+    whatever was there."""
+
+    def steady():
+        entry = finder()
+        if not entry:
+            return None
+        frame = session.controls()["frame"]
+        session.wait_for(lambda: session.controls()["frame"] != frame, "a newer controls report")
+        again = finder()
+        return again if again and all(again[k] == entry[k] for k in ("x", "y", "w", "h")) else None
+
+    return session.wait_for(steady, what + " to settle")
+
+
+def click_settled(session, key):
+    session.click_control(settled(session, lambda: session.find(key, hit=True, interactable=True), "control " + key))
+
+
 def answer_quiz(session, viewer):
     tap_entry(session, 5)
     model_hidden(session, "the quiz")
     session.wait_control("QUIZ_NEXT", timeout=30)
     session.wait_for(lambda: session.has_text("Вопрос (1 из 2)"), "the first question")
     expect_messages(session, viewer, ["LoadImage"], "the quiz's first question")
-    session.click("Option 1")
+    click_settled(session, "Option 1")
     session.screenshot("quiz")
-    session.click("QUIZ_NEXT")
+    click_settled(session, "QUIZ_NEXT")
     session.wait_for(lambda: session.has_text("Вопрос (2 из 2)"), "the second question")
     # The player closes the picture; it plays nothing for an item without a picture, sound included.
     expect_messages(session, viewer, ["CloseContent"], "the quiz's sound question")
-    session.click("Option 1")
-    session.click("Option 3")
-    session.click("QUIZ_NEXT")
+    click_settled(session, "Option 1")
+    click_settled(session, "Option 3")
+    click_settled(session, "QUIZ_NEXT")
     session.wait_for(lambda: session.has_text("Результат (2 из 2)"), "the results")
     session.screenshot("quiz-results")
     session.click("QUIZ_CLOSE")
@@ -268,11 +289,11 @@ def check_server_record(session):
 
 def change_language(session):
     session.click("SETTINGS")
-    caption = session.wait_for(lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
-    session.click_at(caption["x"] + caption["w"] / 2, caption["y"] + caption["h"] / 2)
-    english = session.wait_for(lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
-                               "the English option")
-    session.click_at(english["x"] + english["w"] / 2, english["y"] + english["h"] / 2)
+    caption = settled(session, lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
+    session.click_control(caption)
+    english = settled(session, lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
+                      "the English option")
+    session.click_control(english)
     session.wait_for(lambda: session.has_text("Settings"), "the settings title in English")
     session.screenshot("settings-english")
     session.click("SETTINGS_BACK")

@@ -167,6 +167,20 @@ TEST_F(SessionModelViewTest, AModelShowsItsPictureInTheMediaAreaUnderTheMouseUnt
     app->StepFrame();
     EXPECT_NE(Models().transScale->localScale().x, scale);
 
+    // With the window turned the picture keeps its 2:1 inside the media area, as large as fits.
+    app->SetScreenSize(1920, 1080);
+    app->RunFrames(3);
+    const engine::Rect turnedMedia = Dialog().rectMedia->WorldBoundingRect();
+    const engine::Rect turned = PictureRect();
+    EXPECT_NEAR(turned.width, turned.height * 2.0f, 1.0f);
+    EXPECT_LE(turned.width, turnedMedia.width + 0.5f);
+    EXPECT_LE(turned.height, turnedMedia.height + 0.5f);
+    EXPECT_TRUE(std::abs(turned.width - turnedMedia.width) < 0.5f || std::abs(turned.height - turnedMedia.height) < 0.5f)
+        << turned.width << "x" << turned.height << " in " << turnedMedia.width << "x" << turnedMedia.height;
+    EXPECT_NEAR(turned.yMax(), turnedMedia.yMax(), 0.5f);
+    EXPECT_GE(turned.x, turnedMedia.x - 0.5f);
+    EXPECT_LE(turned.xMax(), turnedMedia.xMax() + 0.5f);
+
     // Back to the pause picture: the model and its picture go.
     UiButtons::Send("STOP_CONTENT", UiButtons::EventType::CLICK);
     app->RunFrames(2);
