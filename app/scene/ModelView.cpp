@@ -244,8 +244,8 @@ ModelView::Parts ModelView::Build(
     ar.setActive(false);
 
     // --- The UI: the screen picture fills the top of the window at 2:1.
-    // The panel draws nothing but the picture, which shows while a model is loaded; the AR view hides
-    // the panel while open.
+    // Shown from the start, the panel holds nothing but the picture's places; the AR view hides it while
+    // open.
     UiCanvas& contentScreen = SceneKit::Panel(uiRoot, "ContentScreen");
     contentScreen.hideOnStart = false;
     engine::SceneObject& screenPanel = contentScreen.sceneObject();

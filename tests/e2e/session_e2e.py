@@ -122,7 +122,20 @@ def connect_viewer(session, viewer):
 
 
 def tap_entry(session, entry):
-    session.click_control(session.wait_control("Entry %d" % entry))
+    """Taps the entry's row, turning the wheel over the list until the row is in view."""
+    key = "Entry %d" % entry
+
+    def in_view():
+        row = session.find(key, hit=True)
+        if row:
+            return row
+        rows = [control for control in (session.controls() or {"controls": []})["controls"]
+                if control["path"].rsplit("/", 1)[-1].startswith("Entry ") and control["hit"]]
+        if rows:
+            session.scroll(rows[-1], 2, down=int(rows[-1]["path"].rsplit(" ", 1)[-1]) < entry)
+        return None
+
+    session.click_control(session.wait_for(in_view, "control " + key, step=0.3))
 
 
 def present_entries(session, viewer):
@@ -228,7 +241,8 @@ def present_the_rest(session, viewer):
     expect_messages(session, viewer, ["CloseContent", "ClearScreen", "PlayAudio"], "the slideshow")
     session.screenshot("slideshow")
     tap_entry(session, 6)
-    expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadImage", "PlayAudio"],
+    # The entry's sound starts before its picture is asked for.
+    expect_messages(session, viewer, ["CloseContent", "ClearScreen", "PlayAudio", "LoadImage"],
                     "the 360-degree picture with its sound")
     session.screenshot("panorama")
     tap_entry(session, 7)
