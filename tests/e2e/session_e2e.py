@@ -165,7 +165,7 @@ def picture_pixels(session, name, control):
     """Saves the window as <name>.png and returns the RGB pixels inside the control's rectangle."""
     path = session.screenshot(name)
     geometry = "%dx%d+%d+%d" % (control["w"], control["h"], control["x"], control["y"])
-    raw = subprocess.run(["convert", path, "-crop", geometry, "+repage", "rgb:-"], capture_output=True,
+    raw = subprocess.run([podium_e2e._tool("convert"), path, "-crop", geometry, "+repage", "rgb:-"], capture_output=True,
                          check=True).stdout
     return [tuple(raw[index:index + 3]) for index in range(0, len(raw) - 2, 3)]
 
@@ -259,8 +259,8 @@ def settled(session, finder, what):
         entry = finder()
         if not entry:
             return None
-        frame = session.controls()["frame"]
-        session.wait_for(lambda: session.controls()["frame"] != frame, "a newer controls report")
+        frame = (session.controls() or {}).get("frame")
+        session.wait_for(lambda: (session.controls() or {}).get("frame", frame) != frame, "a newer controls report")
         again = finder()
         return again if again and all(again[k] == entry[k] for k in ("x", "y", "w", "h")) else None
 
