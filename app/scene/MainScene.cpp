@@ -157,6 +157,7 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     const ModelView::Parts modelView = ModelView::Build(scene, root, look, screens);
     // The player hands model entries to the model view.
     player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
+    SessionScreen::HostModelView(session, modelView);
     // Escape leaves the session only when the content is not full screen.
     session.dialog.fullscreenHandler = modelView.fullscreen;
 

@@ -207,4 +207,17 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     return Built { dialog, toViewer.sceneObject(), media.transform() };
 }
 
+void SessionScreen::HostModelView(const Built& session, const ModelView::Parts& view)
+{
+    engine::RectTransform* place = view.screenParent.get();
+    if (!place)
+        return;
+    place->SetParent(&session.media, engine::KeepWorld::No);
+    place->SetAsLastSibling();
+    place->setPivot(Vec2 { 0.5f, 1.0f });
+    auto& aspect = place->sceneObject().AddComponent<engine::AspectFitter>();
+    aspect.setRatio(2.0f);
+    aspect.setMode(engine::AspectMode::FitInParent);
+}
+
 } // namespace podium
