@@ -90,6 +90,19 @@ def scenario(session):
 
     for size in (LANDSCAPE, PORTRAIT, LANDSCAPE):
         turn(session, size, lambda size=size: rows_fill_the_width(session, size[0]), "playlists")
+    # The panels over the playlists, wide: inside the window, then closed again.
+    for open_id, shown_id, close_id, name in (("SHOW_TAGS", "CLOSE_TAGS", "CLOSE_TAGS", "tags"),
+                                              ("SETTINGS", "SETTINGS_BACK", "SETTINGS_BACK", "settings")):
+        session.click(open_id)
+        session.wait_control(shown_id)
+        frame = session.controls()["frame"]
+        session.wait_for(lambda: session.controls()["frame"] > frame + 10, "the panel to come to rest")
+        found = outside(session, LANDSCAPE)
+        if found:
+            raise podium_e2e.Failure("%s draws outside the window:\n  %s" % (name, "\n  ".join(found)))
+        session.screenshot(name + "-landscape")
+        session.click(close_id)
+        session.wait_for(lambda: not session.find(shown_id, hit=True), "the %s panel to close" % name)
     # Still usable when wide: the demo playlist downloads and opens from its row.
     button = session.wait_for(lambda: session.in_row_of("PLAYLIST_DOWNLOAD", DEMO, hit=True), "the download button")
     session.click_control(button)
