@@ -42,8 +42,9 @@ constexpr float RowHeight = 112.0f;
 constexpr float TabsHeight = 60.0f;
 constexpr float FilterHeight = 60.0f;
 constexpr float FooterHeight = 40.0f;
-// How far below the preview's top its header block ends when the window is tall.
-constexpr float PreviewHeaderBottom = 380.0f;
+// How far below the preview's top its header block ends when the window is tall: the close button's
+// strip, then the cover (half the screen's smaller side tall), the name and the info.
+constexpr float PreviewHeaderBottom = 64.0f + 270.0f + 8.0f + 40.0f + 8.0f + 56.0f + 4.0f;
 
 // The row template: a card with the cover, the name, the lock and the download area.
 PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
@@ -364,7 +365,7 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
     // When the window is wide the header block stands left of the entries, as wide as the screen's
     // smaller side (the dialog sizes it), and the entries take the rest.
     engine::SceneObject& wide = engine::CreateUiObject("Wide", &panel.transform());
-    Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 12.0f }, Vec2 { -12.0f, -64.0f });
+    Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 12.0f }, Vec2 { -12.0f, -64.0f });
     auto& columns = wide.AddComponent<engine::RowLayout>();
     columns.setSpacing(16.0f);
     columns.setControlWidth(true);
@@ -377,7 +378,7 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
     engine::SceneObject& header = engine::CreateUiObject("Header", &panel.transform());
     Orient(header,
         Spanned(UiLayoutRect::AnchorPreset::TopCenter, UiLayoutRect::StretchMode::Horizontal,
-            Vec2 { 16.0f, -PreviewHeaderBottom }, Vec2 { -16.0f, -64.0f }, &panel.transform(), headerIndex),
+            Vec2 { 0.0f, -PreviewHeaderBottom }, Vec2 { 0.0f, -64.0f }, &panel.transform(), headerIndex),
         InGroup(wide.transform(), 0));
     auto& headerColumn = header.AddComponent<engine::ColumnLayout>();
     headerColumn.setSpacing(8.0f);
@@ -385,22 +386,30 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
     headerColumn.setControlHeight(true);
     headerColumn.setExpandWidth(true);
     headerColumn.setExpandHeight(false);
-    header.AddComponent<engine::LayoutElement>().setMinWidth(0.0f);
+    auto& headerElement = header.AddComponent<engine::LayoutElement>();
+    headerElement.setMinWidth(0.0f);
+    // Beside the entries the block is as wide as its minimum, which the dialog sets.
+    headerElement.setPreferredWidth(0.0f);
+    headerElement.setFlexibleWidth(0.0f);
     ContentImageUi& cover = Picture(header.transform(), "Cover", look);
     auto& coverElement = cover.sceneObject().AddComponent<engine::LayoutElement>();
     coverElement.setPreferredHeight(200.0f);
+    // The cover runs edge to edge; the texts under it keep a margin.
+    engine::SceneObject& nameRow = engine::CreateUiObject("Name", &header.transform());
+    nameRow.AddComponent<engine::LayoutElement>().setPreferredHeight(40.0f);
     engine::Text& name
-        = Label(header.transform(), "Name", "", 26.0f, look, "text", engine::Alignment::MiddleLeft);
-    name.sceneObject().AddComponent<engine::LayoutElement>().setPreferredHeight(40.0f);
+        = Label(nameRow.transform(), "Text", "", 26.0f, look, "text", engine::Alignment::MiddleLeft);
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 0.0f }, Vec2 { -16.0f, 0.0f });
     engine::SceneObject& info = engine::CreateUiObject("Info", &header.transform());
     info.AddComponent<engine::LayoutElement>().setPreferredHeight(56.0f);
     engine::Text& infoText
         = Label(info.transform(), "Text", "", 18.0f, look, "textMuted", engine::Alignment::UpperLeft);
     infoText.setWrap(true);
-    Fill(infoText.sceneObject());
+    Span(infoText.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 0.0f },
+        Vec2 { -16.0f, 0.0f });
 
     engine::ScrollRect& scroll = engine::Factory::CreateScrollView(panel.transform(), "Entries");
-    scroll.sceneObject().AddComponent<engine::LayoutElement>().setFlexibleWidth(1.0f);
+    TakeTheRest(scroll.sceneObject());
     Orient(scroll.sceneObject(),
         Spanned(UiLayoutRect::AnchorPreset::Stretch, UiLayoutRect::StretchMode::Both, Vec2 { 12.0f, 12.0f },
             Vec2 { -12.0f, -PreviewHeaderBottom - 8.0f }, &panel.transform(), headerIndex + 1),

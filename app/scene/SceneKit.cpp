@@ -9,6 +9,7 @@
 #include "engine/ui/Factory.h"
 #include "engine/ui/Fitters.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
@@ -288,6 +289,16 @@ UiLayoutRect& Orient(engine::SceneObject& object, const Profile& portrait, const
     layout.portrait = portrait;
     layout.landscape = landscape;
     return layout;
+}
+
+void TakeTheRest(engine::SceneObject& object)
+{
+    auto* element = object.GetComponent<engine::LayoutElement>();
+    if (!element)
+        element = &object.AddComponent<engine::LayoutElement>();
+    element->setMinWidth(0.0f);
+    element->setPreferredWidth(0.0f);
+    element->setFlexibleWidth(1.0f);
 }
 
 Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& portrait, const Area& landscape)

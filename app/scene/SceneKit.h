@@ -103,6 +103,8 @@ Profile InGroup(engine::Transform& parent, int32_t siblingIndex);
 Profile Centred(engine::Vec2 size, float scale = 1.0f);
 
 UiLayoutRect& Orient(engine::SceneObject& object, const Profile& portrait, const Profile& landscape);
+// In a row, the width the other children leave, whatever the content would prefer.
+void TakeTheRest(engine::SceneObject& object);
 
 // Two empty frames in `parent`, one where an element belongs when the window is tall and one where it
 // belongs when the window is wide, each given as Span's anchors and corner offsets.

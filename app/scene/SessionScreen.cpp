@@ -137,7 +137,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     row.setExpandWidth(false);
     row.setExpandHeight(true);
     engine::SceneObject& side = engine::CreateUiObject("Side", &wide.transform());
-    side.AddComponent<engine::LayoutElement>().setFlexibleWidth(1.0f);
+    TakeTheRest(side);
     auto& sideColumn = side.AddComponent<engine::ColumnLayout>();
     sideColumn.setControlWidth(true);
     sideColumn.setControlHeight(true);

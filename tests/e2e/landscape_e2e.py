@@ -48,14 +48,18 @@ def turn(session, size, laid_out, name):
         for control in report.get("controls", []):
             print("e2e:   %(id)s %(path)s at %(x)d,%(y)d %(w)dx%(h)d" % control)
         raise
-    # One more report, so that a panel still moving at the turn has come to rest.
+    check_at_rest(session, size, name)
+
+
+def check_at_rest(session, size, name):
+    """Once what moved has come to rest: nothing outside the window; saves a screenshot."""
     frame = session.controls()["frame"]
-    session.wait_for(lambda: session.controls()["frame"] > frame, "the next report")
+    session.wait_for(lambda: session.controls()["frame"] > frame + 10, "%s to come to rest" % name)
     found = outside(session, size)
     if found:
-        raise podium_e2e.Failure("%s at %dx%d draws outside the window:\n  %s" % (name, width, height,
+        raise podium_e2e.Failure("%s at %dx%d draws outside the window:\n  %s" % (name, size[0], size[1],
                                                                                   "\n  ".join(found)))
-    session.screenshot("%s-%s" % (name, "landscape" if width > height else "portrait"))
+    session.screenshot(name + ("-landscape" if size[0] > size[1] else "-portrait"))
 
 
 def rows_fill_the_width(session, width):
@@ -91,18 +95,14 @@ def scenario(session):
     for size in (LANDSCAPE, PORTRAIT, LANDSCAPE):
         turn(session, size, lambda size=size: rows_fill_the_width(session, size[0]), "playlists")
     # The panels over the playlists, wide: inside the window, then closed again.
-    for open_id, shown_id, close_id, name in (("SHOW_TAGS", "CLOSE_TAGS", "CLOSE_TAGS", "tags"),
-                                              ("SETTINGS", "SETTINGS_BACK", "SETTINGS_BACK", "settings")):
+    for open_id, shown_id, name in (("SHOW_TAGS", "CLOSE_TAGS", "tags"), ("SETTINGS", "SETTINGS_BACK", "settings")):
         session.click(open_id)
         session.wait_control(shown_id)
-        frame = session.controls()["frame"]
-        session.wait_for(lambda: session.controls()["frame"] > frame + 10, "the panel to come to rest")
-        found = outside(session, LANDSCAPE)
-        if found:
-            raise podium_e2e.Failure("%s draws outside the window:\n  %s" % (name, "\n  ".join(found)))
-        session.screenshot(name + "-landscape")
-        session.click(close_id)
+        check_at_rest(session, LANDSCAPE, name)
+        session.click(shown_id)
         session.wait_for(lambda: not session.find(shown_id, hit=True), "the %s panel to close" % name)
+    # The preview of a locked playlist: its header block beside its entries.
+    playlists_e2e.preview_locked(session, lambda session: check_at_rest(session, LANDSCAPE, "preview"))
     # Still usable when wide: the demo playlist downloads and opens from its row.
     button = session.wait_for(lambda: session.in_row_of("PLAYLIST_DOWNLOAD", DEMO, hit=True), "the download button")
     session.click_control(button)
@@ -116,6 +116,16 @@ def scenario(session):
     turn(session, PORTRAIT, lambda: media_above_entries(session), "session")
     turn(session, LANDSCAPE, lambda: media_beside_entries(session), "session")
     turn(session, PORTRAIT, lambda: media_above_entries(session), "session")
+
+    # The quiz, wide: its pages right of the media.
+    turn(session, LANDSCAPE, lambda: media_beside_entries(session), "session")
+    session.click_control(session.wait_control("Entry 5"))
+    session.wait_control("QUIZ_NEXT", timeout=30)
+    session.wait_for(lambda: session.has_text("Вопрос (1 из 2)"), "the first question")
+    session.click("Option 1")
+    check_at_rest(session, LANDSCAPE, "quiz")
+    session.click("QUIZ_CLOSE")
+    session.wait_for(lambda: not session.find("QUIZ_CLOSE", hit=True), "the quiz to close")
 
     session.click("STOP_PLAYLIST")
     session.wait_for(lambda: DEMO in playlists_e2e.row_names(session) and not session.find("STOP_PLAYLIST", hit=True),

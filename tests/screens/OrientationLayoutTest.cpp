@@ -245,10 +245,18 @@ TEST_F(OrientationLayoutTest, ThePreviewPutsItsHeaderBesideTheEntriesWhenWide)
     auto cover = [&] { return RectOf(dialog.playlistThumbnail->sceneObject()).WorldBoundingRect(); };
     auto rows = [&] { return RectOf(*dialog.transParent->parent()).WorldBoundingRect(); };
 
+    // The cover, as wide as the screen's smaller side, fits across a tall window.
+    for (const WindowSize& size : { Portrait, Landscape }) {
+        Resize(size);
+        EXPECT_GE(cover().x, -1.0f) << size.name;
+        EXPECT_LE(cover().xMax(), size.width + 1.0f) << size.name;
+    }
     Resize(Portrait);
     EXPECT_GE(cover().y, rows().yMax() - 1.0f) << "the cover is above the entries";
     Resize(Landscape);
     EXPECT_LE(cover().xMax(), rows().x + 1.0f) << "the cover is left of the entries";
+    EXPECT_GT(rows().width, Landscape.width * 0.35f) << "the entries keep a readable width";
+    EXPECT_LT(cover().width, Landscape.width * 0.65f);
     EXPECT_EQ(Outside(Landscape), "");
     Resize(Portrait);
     EXPECT_GE(cover().y, rows().yMax() - 1.0f);
