@@ -5,6 +5,7 @@
 #include "TransferTempDir.h"
 #include "content/transfer/HttpRequest.h"
 #include "content/transfer/HttpRequestThreads.h"
+#include "support/BoundedIo.h"
 #include "support/Wait.h"
 
 #include <gmock/gmock.h>
@@ -616,8 +617,12 @@ TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
             const auto child = testing::FaultChild::Start({ "download", server.Url("/big"), target });
             ASSERT_GT(child.pid, 0);
             char signal = 0;
-            const bool progressed = ::read(child.report, &signal, 1) == 1;
+            const bool reported
+                = ::testsupport::ReadableWithin(child.report, "the child's first downloaded byte");
+            const bool progressed = reported && ::read(child.report, &signal, 1) == 1;
             ::close(child.report);
+            if (!reported) // the test has failed; a child that hangs is not waited for
+                ::kill(child.pid, SIGKILL);
             if (killAfter && progressed) {
                 std::this_thread::sleep_for(*killAfter);
                 ::kill(child.pid, SIGKILL);
