@@ -57,10 +57,10 @@ QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& 
     return item;
 }
 
-engine::Image& Page(const Areas& areas, const std::string& name, const Look& look)
+engine::Image& Page(const Areas& areas, const std::string& name, int32_t index, const Look& look)
 {
     engine::Image& page = Surface(areas.portrait, name, look, "background", false);
-    FillAreas(page.sceneObject(), areas);
+    FillAreas(page.sceneObject(), areas, index);
     page.sceneObject().setActive(false);
     return page;
 }
@@ -107,7 +107,7 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
         Area { Vec2 { PageLeftWide, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
 
     // The question page.
-    engine::Image& page = Page(pageAreas, "Question Page", look);
+    engine::Image& page = Page(pageAreas, "Question Page", 0, look);
     dialog.goQuiz = engine::Ref<engine::SceneObject>(page.sceneObject());
     engine::Text& title = Label(page.transform(), "Title", "", 18.0f, look, "textMuted", engine::Alignment::MiddleLeft);
     Span(title.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -40.0f }, Vec2 { -20.0f, -5.0f });
@@ -136,7 +136,7 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     dialog.buttonNextQuestion = engine::Ref<UiButton>(next);
 
     // The results page.
-    engine::Image& results = Page(pageAreas, "Results", look);
+    engine::Image& results = Page(pageAreas, "Results", 1, look);
     dialog.goResults = engine::Ref<engine::SceneObject>(results.sceneObject());
     engine::Text& resultsTitle = Label(results.transform(), "Title", "", 22.0f, look);
     Span(resultsTitle.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -50.0f },

@@ -310,9 +310,10 @@ Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& 
     return Areas { tall.transform(), wide.transform() };
 }
 
-UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas)
+UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex)
 {
-    return Orient(object, Stretched(&areas.portrait), Stretched(&areas.landscape));
+    return Orient(
+        object, Stretched(&areas.portrait, siblingIndex), Stretched(&areas.landscape, siblingIndex));
 }
 
 } // namespace SceneKit

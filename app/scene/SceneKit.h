@@ -119,8 +119,9 @@ struct Areas {
     engine::Transform& landscape;
 };
 Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& portrait, const Area& landscape);
-// Fills the portrait frame when the window is tall and the landscape frame when it is wide.
-UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas);
+// Fills the portrait frame when the window is tall and the landscape frame when it is wide, at place
+// `siblingIndex` among what else fills them.
+UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex = 0);
 
 } // namespace SceneKit
 
