@@ -184,6 +184,8 @@ def check_server_record(session):
 
 def change_language(session):
     session.click("SETTINGS")
+    # The panel takes taps once it has come in.
+    session.wait_control("SETTINGS_BACK", interactable=True)
     caption = session.wait_for(lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
     session.click_at(caption["x"] + caption["w"] / 2, caption["y"] + caption["h"] / 2)
     english = session.wait_for(lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
