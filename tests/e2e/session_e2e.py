@@ -303,6 +303,8 @@ def check_server_record(session):
 
 def change_language(session):
     session.click("SETTINGS")
+    # The panel takes taps once it has come in.
+    session.wait_control("SETTINGS_BACK", interactable=True)
     caption = settled(session, lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
     session.click_control(caption)
     english = settled(session, lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
