@@ -175,8 +175,7 @@ TEST_F(ThreadDispatcherTest, ManyWorkersPostingAtOnceLoseNothingAndKeepEachWorke
             });
         }
         // Frames run while the workers post.
-        while (done < Workers * PostsEach && frames() < 100000)
-            StepFrame();
+        Pump([&] { return done == Workers * PostsEach; });
     }
     ASSERT_TRUE(RunUntil([&] { return done == Workers * PostsEach; }));
     for (const auto& posts : seen) {
