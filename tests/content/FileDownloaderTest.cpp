@@ -4,6 +4,7 @@
 #include "ScriptedHttpServer.h"
 #include "content/transfer/HttpRequest.h"
 #include "content/transfer/HttpRequestThreads.h"
+#include "support/BoundedIo.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -615,8 +616,12 @@ TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
             const auto child = testing::FaultChild::Start({ "download", server.Url("/big"), target });
             ASSERT_GT(child.pid, 0);
             char signal = 0;
-            const bool progressed = ::read(child.report, &signal, 1) == 1;
+            const bool reported
+                = ::testsupport::ReadableWithin(child.report, "the child's first downloaded byte");
+            const bool progressed = reported && ::read(child.report, &signal, 1) == 1;
             ::close(child.report);
+            if (!reported) // the test has failed; a child that hangs is not waited for
+                ::kill(child.pid, SIGKILL);
             if (killAfter && progressed) {
                 std::this_thread::sleep_for(*killAfter);
                 ::kill(child.pid, SIGKILL);

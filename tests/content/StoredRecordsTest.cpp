@@ -5,6 +5,7 @@
 #include "StoreTestFixture.h"
 #include "engine/core/Files.h"
 #include "engine/prefs/Base64.h"
+#include "support/BoundedIo.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,11 @@ TEST_F(StoredRecordsTest, KillingTheProcessDuringSavesLosesNoCommittedRecord)
         int lastRound = -1;
         for (int read = 0; read < killAfter; ++read) {
             int32_t line = -1;
+            if (!::testsupport::ReadableWithin(child.report, "the child's next saved round")) {
+                ::kill(child.pid, SIGKILL);
+                ::waitpid(child.pid, nullptr, 0);
+                FAIL();
+            }
             ASSERT_EQ(::read(child.report, &line, sizeof(line)), static_cast<ssize_t>(sizeof(line)));
             ASSERT_GE(line, 0) << "a save failed in the child";
             lastRound = line;

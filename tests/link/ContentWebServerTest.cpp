@@ -1,5 +1,6 @@
 #include "link/ContentWebServer.h"
 
+#include "BoundedReads.h"
 #include "LinkTestSupport.h"
 #include "content/cache/Cache.h"
 #include "support/AppStatics.h"
@@ -7,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <asio/read.hpp>
-#include <asio/read_until.hpp>
 #include <asio/write.hpp>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,7 +45,7 @@ public:
     {
         const std::string hostHeader = host ? *host : "127.0.0.1:" + std::to_string(_port);
         _socket.Write("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\n" + extraHeaders + "\r\n");
-        const auto headLength = asio::read_until(_socket.socket(), asio::dynamic_buffer(_buffer), "\r\n\r\n");
+        const auto headLength = testing::ReadUntil(_socket.socket(), _buffer, "\r\n\r\n");
         Response response;
         const std::string head = _buffer.substr(0, headLength);
         _buffer.erase(0, headLength);
@@ -59,7 +60,7 @@ public:
         }
         const auto length = std::stoull(response.headers.at("Content-Length"));
         if (_buffer.size() < length) {
-            std::vector<uint8_t> rest = _socket.Read(length - _buffer.size());
+            std::vector<uint8_t> rest = testing::ReadBytes(_socket.socket(), length - _buffer.size());
             _buffer.append(rest.begin(), rest.end());
         }
         response.body = _buffer.substr(0, length);
@@ -67,7 +68,7 @@ public:
         return response;
     }
 
-    bool ClosedByServer() { return _socket.ReadsEndOfStream(); }
+    bool ClosedByServer() { return testing::ReadsEndOfStream(_socket.socket()); }
 
 private:
     uint16_t _port;
@@ -189,16 +190,46 @@ TEST_F(ContentWebServerTest, FindsNoFileWhenTheHostCarriesNoPort)
     EXPECT_EQ(connection.Get("/content/7/clip.mp4").status, 200);
 }
 
+// Run in a child process of its own: once the server has accepted and served a connection, takes the
+// process's descriptors down so that the server cannot open the next file it is asked for. Exits 0 when
+// that request was answered 500 with the failure logged.
+[[noreturn]] void RequestWithNoDescriptorLeft(uint16_t port, const testing::LogCapture& log)
+{
+    HttpConnection connection(port);
+    const bool servedBefore = connection.Get("/content/7/clip.mp4").status == 200;
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit none { .rlim_cur = static_cast<rlim_t>(lowestFree), .rlim_max = limit.rlim_max };
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    const int status = connection.Get("/content/7/clip.mp4").status;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const bool logged = log.Contains("[ContentWebServer] Response error:");
+    std::fprintf(stderr, "served before: %d; answer without descriptors: %d; error logged: %d\n",
+        servedBefore, status, logged);
+    std::_Exit(servedBefore && status == 500 && logged ? 0 : 1);
+}
+
 TEST_F(ContentWebServerTest, AnswersFiveHundredWhenTheFileCannotBeRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    const auto locked = root / "content" / "7" / "locked.bin";
-    Write(locked, "x");
-    fs::permissions(locked, fs::perms::none);
-    HttpConnection connection(port);
-    EXPECT_EQ(connection.Get("/content/7/locked.bin").status, 500);
-    EXPECT_TRUE(log.Contains("[ContentWebServer] Response error:"));
+    // A file without read permission stops every user but root, who reads every file.
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("no read permission");
+        const auto locked = root / "content" / "7" / "locked.bin";
+        Write(locked, "x");
+        fs::permissions(locked, fs::perms::none);
+        HttpConnection connection(port);
+        EXPECT_EQ(connection.Get("/content/7/locked.bin").status, 500);
+        EXPECT_TRUE(log.Contains("[ContentWebServer] Response error:"));
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // No descriptor left to open the file with stops root as well. (Not under AddressSanitizer, whose
+    // run-time needs descriptors of its own for its checks.)
+    SCOPED_TRACE("no descriptor left to open the file");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RequestWithNoDescriptorLeft(port, log), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ContentWebServerTest, StreamsLargeFilesAndStopsWithAnIdleConnectionOpen)
@@ -286,9 +317,7 @@ TEST_F(ContentWebServerTest, AProcessThatExitsWhileItListensEndsCleanly)
     const std::string request = "GET /content/7/clip.mp4 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
         + "\r\nConnection: close\r\n\r\n";
     asio::write(client, asio::buffer(request));
-    std::string answer;
-    std::error_code error;
-    asio::read(client, asio::dynamic_buffer(answer), error);
+    const std::string answer = testing::ReadToEnd(client);
     const bool served = answer.starts_with("HTTP/1.1 200");
     std::fprintf(stderr, "three failed accepts %lld ms apart; served: %d\n",
         static_cast<long long>(apart.count()), served);

@@ -2,6 +2,7 @@
 // and a stream of junk. The presenter keeps its connections and memory bounded, and the accepted
 // viewer keeps getting its heartbeats and stays connected.
 
+#include "BoundedReads.h"
 #include "EventTestSupport.h"
 #include "LinkAppFixture.h"
 #include "link/ContentViewerServer.h"
@@ -22,6 +23,7 @@ namespace {
 using namespace NetMessageSystem;
 using testing::LengthBytes;
 using testing::RawSocket;
+using testing::ReadFrame;
 
 int64_t ResidentBytes()
 {
@@ -58,7 +60,7 @@ private:
     {
         try {
             while (!_stop) {
-                const std::string payload = _socket.ReadFrame();
+                const std::string payload = ReadFrame(_socket.socket());
                 if (payload.empty()) {
                     _socket.Write(TcpFrame::HeartbeatPacket());
                     ++_heartbeats;

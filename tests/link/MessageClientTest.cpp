@@ -1,5 +1,6 @@
 #include "link/MessageClient.h"
 
+#include "BoundedReads.h"
 #include "LinkTestSupport.h"
 #include "link/IoThreadPool.h"
 #include "link/MessageServer.h"
@@ -54,23 +55,11 @@ struct RawPresenter {
         : acceptor(context, { asio::ip::make_address("127.0.0.1"), 0 })
         , socket(context)
     {
-        testing::BoundReads(acceptor.native_handle()); // bounds the wait in accept as well
     }
     uint16_t port() const { return acceptor.local_endpoint().port(); }
-    void Accept()
-    {
-        acceptor.accept(socket);
-        testing::BoundReads(socket.native_handle());
-    }
+    void Accept() { testing::Accept(acceptor, socket); }
     void Write(const std::vector<uint8_t>& bytes) { asio::write(socket, asio::buffer(bytes)); }
-    std::string ReadFrame()
-    {
-        std::vector<uint8_t> header(4);
-        asio::read(socket, asio::buffer(header));
-        std::string payload(TcpFrame::DecodeLength(std::span<const uint8_t, 4>(header.data(), 4)), '\0');
-        asio::read(socket, asio::buffer(payload));
-        return payload;
-    }
+    std::string ReadFrame() { return testing::ReadFrame(socket); }
 
     asio::io_context context;
     asio::ip::tcp::acceptor acceptor;
@@ -108,7 +97,12 @@ TEST(MessageClientConnect, IsIgnoredWhileConnectingOrConnected)
     ASSERT_TRUE(viewer.WaitForEvent("connected"));
     viewer.client->Connect("127.0.0.1", presenter.port() + 1); // connected: ignored
     EXPECT_EQ(viewer.client->ServerPort(), presenter.port());
-    EXPECT_EQ(viewer.events.Entries(), std::vector<std::string> { "connected" });
+    // Markers both ways on the first connection: it still carries frames, and nothing came before them.
+    presenter.Write(TcpFrame::Pack(std::string_view("marker")));
+    ASSERT_TRUE(viewer.WaitForEvent("message marker"));
+    viewer.client->Send("after");
+    EXPECT_EQ(presenter.ReadFrame(), "after");
+    EXPECT_EQ(viewer.events.Entries(), (std::vector<std::string> { "connected", "message marker" }));
 }
 
 TEST(MessageClientConnect, RefusedConnectionFailsOnceWithoutDisconnect)

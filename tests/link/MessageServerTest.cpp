@@ -1,5 +1,6 @@
 #include "link/MessageServer.h"
 
+#include "BoundedReads.h"
 #include "LinkTestSupport.h"
 #include "link/TcpFrame.h"
 
@@ -15,6 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LengthBytes;
 using testing::RawSocket;
+using testing::ReadBytes;
+using testing::ReadFrame;
+using testing::ReadsEndOfStream;
 using testing::Recorder;
 using testing::WaitUntil;
 
@@ -111,7 +115,7 @@ TEST(MessageServerFrames, BadLengthDropsThePeerWithoutReadingFurther)
         peer.Write(LengthBytes(test.length));
         peer.Write(std::string(64, 'x'));
         ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
-        EXPECT_TRUE(peer.ReadsEndOfStream());
+        EXPECT_TRUE(ReadsEndOfStream(peer.socket()));
         EXPECT_EQ(host.server.ClientCount(), 0);
         EXPECT_EQ(host.events.Size(), 2u) << "no message may come out of a broken stream";
     }
@@ -136,7 +140,7 @@ TEST(MessageServerFrames, APeerNotAcceptedIsCappedSmallAndTheRefusalIsLoggedOnce
     stranger.Write(LengthBytes(TcpFrame::MaxUnacceptedPayloadLength + 1));
     stranger.Write(std::string(64, 'x'));
     ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
-    EXPECT_TRUE(stranger.ReadsEndOfStream());
+    EXPECT_TRUE(ReadsEndOfStream(stranger.socket()));
     const auto lines = log.Texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                   "[ClientHandler] Peer [2:127.0.0.1] sent a frame length of 4097 bytes, outside 0 to 4096: "
@@ -164,7 +168,7 @@ TEST(MessageServerPeers, PastTheLimitOfPeersNotAcceptedTheOldestIsDropped)
     ASSERT_TRUE(WaitUntil([&] { return server.ClientCount() == 4; }));
     connect(); // id 6: one too many, so the oldest stranger (3) makes room
     ASSERT_TRUE(WaitUntil([&] { return server.GetClient(6) != nullptr; }));
-    EXPECT_TRUE(peers[1]->ReadsEndOfStream());
+    EXPECT_TRUE(ReadsEndOfStream(peers[1]->socket()));
     EXPECT_EQ(server.ClientCount(), 4);
     for (int32_t id : { 2, 4, 5, 6 })
         EXPECT_NE(server.GetClient(id), nullptr) << id;
@@ -179,8 +183,8 @@ TEST(MessageServerHeartbeat, SendsHeartbeatsAndDropsASilentPeer)
     peer.Connect(host.port());
     ASSERT_TRUE(host.WaitForEvent("connected 2"));
     // The server's heartbeats arrive as bare length fields.
-    EXPECT_EQ(peer.Read(4), TcpFrame::HeartbeatPacket());
-    EXPECT_EQ(peer.Read(4), TcpFrame::HeartbeatPacket());
+    EXPECT_EQ(ReadBytes(peer.socket(), 4), TcpFrame::HeartbeatPacket());
+    EXPECT_EQ(ReadBytes(peer.socket(), 4), TcpFrame::HeartbeatPacket());
     ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
     EXPECT_EQ(host.events.Entries(), (std::vector<std::string> { "connected 2", "disconnected 2" }));
 }
@@ -197,7 +201,7 @@ TEST(MessageServerHeartbeat, KeepsAPeerThatAnswersEveryHeartbeat)
     const auto until = std::chrono::steady_clock::now() + 3 * timings.heartbeatTimeout;
     int answered = 0;
     while (std::chrono::steady_clock::now() < until || answered < 30) {
-        ASSERT_EQ(peer.ReadFrame(), "") << "after " << answered << " answered heartbeats";
+        ASSERT_EQ(ReadFrame(peer.socket()), "") << "after " << answered << " answered heartbeats";
         peer.Write(TcpFrame::HeartbeatPacket());
         ++answered;
     }
@@ -212,7 +216,7 @@ TEST(MessageServerHeartbeat, RealTimingsDropASilentPeerOnlyAfterThreeSeconds)
     const auto connectedAt = std::chrono::steady_clock::now();
     peer.Connect(host.port());
     ASSERT_TRUE(host.WaitForEvent("connected 2"));
-    EXPECT_EQ(peer.Read(4), TcpFrame::HeartbeatPacket());
+    EXPECT_EQ(ReadBytes(peer.socket(), 4), TcpFrame::HeartbeatPacket());
     ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
     EXPECT_GT(std::chrono::steady_clock::now() - connectedAt, ClientHandler::HeartbeatTimeout);
 }
@@ -251,7 +255,7 @@ TEST(MessageServerStop, DisconnectsEveryPeerInAcceptOrder)
             "disconnected 3", "disconnected 4" }));
     EXPECT_EQ(host.server.ClientCount(), 0);
     for (auto& peer : peers)
-        EXPECT_TRUE(peer.ReadsEndOfStream());
+        EXPECT_TRUE(ReadsEndOfStream(peer.socket()));
 }
 
 TEST(MessageServerSend, ByIdReachesOnlyARegisteredPeer)
@@ -263,13 +267,13 @@ TEST(MessageServerSend, ByIdReachesOnlyARegisteredPeer)
     EXPECT_FALSE(host.server.Send(1, "never given"));
     EXPECT_FALSE(host.server.Send(7, "never given"));
     EXPECT_TRUE(host.server.Send(2, "hello"));
-    EXPECT_EQ(peer.ReadFrame(), "hello");
+    EXPECT_EQ(ReadFrame(peer.socket()), "hello");
 
     const auto client = host.server.GetClient(2);
     client->Disconnect();
     EXPECT_FALSE(host.server.Send(2, "removed"));
     host.server.Send(client, "after close"); // silently lost
-    EXPECT_TRUE(peer.ReadsEndOfStream());
+    EXPECT_TRUE(ReadsEndOfStream(peer.socket()));
 }
 
 TEST(MessageServerSend, FramesFromManyThreadsArriveWholeAndInEachSendersOrder)
@@ -293,7 +297,7 @@ TEST(MessageServerSend, FramesFromManyThreadsArriveWholeAndInEachSendersOrder)
     }
     std::vector<int> next(Senders, 0);
     for (int count = 0; count < Senders * PerSender; ++count) {
-        const auto text = peer.ReadFrame();
+        const auto text = ReadFrame(peer.socket());
         const auto colon = text.find(':');
         const auto second = text.find(':', colon + 1);
         ASSERT_NE(second, std::string::npos) << text;
@@ -314,8 +318,8 @@ TEST(MessageServerSend, BroadcastReachesEveryPeerAndOversizedTextIsRefused)
     ASSERT_TRUE(WaitUntil([&] { return host.server.ClientCount() == 2; }));
     host.server.Broadcast(std::string(TcpFrame::MaxPayloadLength + 1, 'x'));
     host.server.Broadcast("to all");
-    EXPECT_EQ(first.ReadFrame(), "to all");
-    EXPECT_EQ(second.ReadFrame(), "to all");
+    EXPECT_EQ(ReadFrame(first.socket()), "to all");
+    EXPECT_EQ(ReadFrame(second.socket()), "to all");
     EXPECT_TRUE(log.Contains("refused: above the link limit"));
 }
 

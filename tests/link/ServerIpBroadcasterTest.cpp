@@ -1,7 +1,9 @@
 #include "link/ServerIpBroadcaster.h"
 
+#include "BoundedReads.h"
 #include "LinkAppFixture.h"
 #include "foundation/Settings.h"
+#include "link/UDPClient.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +22,19 @@ struct LoopbackBroadcastEar {
     LoopbackBroadcastEar()
         : socket(context, { asio::ip::make_address("127.0.0.255"), 0 })
     {
-        testing::BoundReads(socket.native_handle());
     }
     int32_t port() const { return socket.local_endpoint().port(); }
     std::string Receive()
     {
         char buffer[256];
-        asio::ip::udp::endpoint from;
-        const auto count = socket.receive_from(asio::buffer(buffer), from);
+        const auto count = testing::Receive(socket, buffer, sizeof buffer);
         return std::string(buffer, count);
     }
-    bool HasPending() { return socket.available() > 0; }
+    // Sends a marker datagram the way the announcer sends, after whatever the code under test sent: the
+    // next Receive that returns the marker proves nothing else came before it.
+    void SendMarker() { UDPClient("127.0.0.255", port()).Send(Marker); }
+
+    static constexpr const char* Marker = "marker";
 
     asio::io_context context;
     asio::ip::udp::socket socket;
@@ -94,6 +98,8 @@ TEST_F(ServerIpBroadcasterTest, AnnouncesTheSettingsAddressesInsteadOfTheInterfa
     ServerIpBroadcaster::Send(ear.port());
     EXPECT_EQ(ear.Receive(), "127.0.0.1");
     EXPECT_EQ(ear.Receive(), "127.0.0.5");
+    ear.SendMarker();
+    EXPECT_EQ(ear.Receive(), LoopbackBroadcastEar::Marker) << "only the listed addresses are announced";
     ASSERT_EQ(ServerIpBroadcaster::broadcasters().size(), 2u);
     for (const auto& broadcaster : ServerIpBroadcaster::broadcasters())
         EXPECT_EQ(broadcaster.mask, "127.0.0.255");
@@ -121,6 +127,8 @@ TEST_F(ServerIpBroadcasterTest, AnnouncesEachAddressToItsNetworkInListOrderAndKe
     ServerIpBroadcaster::Send(ear.port());
     EXPECT_EQ(ear.Receive(), "127.0.0.7");
     EXPECT_EQ(ear.Receive(), "127.0.0.9");
+    ear.SendMarker();
+    EXPECT_EQ(ear.Receive(), LoopbackBroadcastEar::Marker);
     EXPECT_EQ(providerCalls, 1);
 }
 
@@ -176,11 +184,22 @@ TEST_F(ServerIpBroadcasterTest, ReceiverDeliversOnTheMainThreadAndDropsWhatArriv
 
     ServerIpBroadcaster::StopReceiver();
     EXPECT_FALSE(ServerIpBroadcaster::receiver()->started());
-    // The receive thread has ended when StopReceiver returns: a datagram now reaches nobody, and a
-    // frame runs anything that was queued before.
+    // The receiver's socket is closed when StopReceiver returns: the port binds again without address
+    // reuse, and the next datagram reaches that socket instead. A frame then runs anything that was
+    // queued before, and nothing more is heard.
+    asio::io_context context;
+    asio::ip::udp::socket after(context);
+    after.open(asio::ip::udp::v4());
+    std::error_code bindError;
+    after.bind({ asio::ip::make_address("127.0.0.1"), static_cast<asio::ip::port_type>(port) }, bindError);
+    ASSERT_FALSE(bindError) << "the stopped receiver still holds its port: " << bindError.message();
     sender.Send("127.0.0.46");
+    char buffer[64];
+    const auto count = testing::Receive(after, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, count), "127.0.0.46");
     app->StepFrame();
     EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(read, 4) << "the receive thread read nothing after it was stopped";
 }
 
 TEST(UDPServer, ABindFailureEndsOnlyTheReceiver)

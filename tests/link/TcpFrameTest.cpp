@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
 #include <asio/use_future.hpp>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace podium {
@@ -186,15 +189,21 @@ TEST(TcpFrameReadExact, FillsTheBufferAcrossWritesAndFailsWithConnectionClosed)
     std::jthread runner([&] { context.run(); });
     writer.Write(std::string("ab"));
     writer.Write(std::string("cdef"));
+    const bool filled = read.wait_for(testing::ReadBound) == std::future_status::ready;
+    if (!filled) // ends the read, so the loop's thread can end
+        asio::post(context, [&] { reader.cancel(); });
+    runner.join();
+    ASSERT_TRUE(filled) << "six bytes written, yet the read did not complete";
     read.get();
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "abcdef");
-    runner.join();
 
     context.restart();
     auto closed = asio::co_spawn(context, TcpFrame::ReadExact(reader, buffer), asio::use_future);
     writer.Write(std::string("gh"));
     writer.Close();
-    context.run();
+    context.run_for(testing::ReadBound);
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the read did not end when the other end closed";
     try {
         closed.get();
         FAIL() << "a closed stream must fail the read";

@@ -335,10 +335,17 @@ TEST_F(FfmpegMediaPlayerTest, CloseStopsEverythingAndNothingArrivesAfterIt)
     }
     EXPECT_FALSE(player->isOpen());
     const size_t seen = recorder.types.size();
-    app.RunFrames(30);
-    EXPECT_EQ(recorder.types.size(), seen);
+    // The marker: one more open's first events. Whatever a closed open still sent would come before them.
+    const auto since = [&] {
+        return std::vector(recorder.types.begin() + static_cast<std::ptrdiff_t>(seen), recorder.types.end());
+    };
     ASSERT_TRUE(player->Open(Clip("av.mp4"), true));
-    ASSERT_TRUE(StepUntil(app, [&] { return recorder.Has(MediaEventType::Started); }));
+    ASSERT_TRUE(StepUntil(app, [&] {
+        const auto events = since();
+        return std::find(events.begin(), events.end(), MediaEventType::FirstFrameReady) != events.end();
+    }));
+    EXPECT_THAT(since(),
+        ElementsAre(MediaEventType::MetadataReady, MediaEventType::Started, MediaEventType::FirstFrameReady));
     player.reset(); // destroying a playing player joins its threads
 }
 
