@@ -9,8 +9,8 @@
 #include "engine/prefs/Base64.h"
 #include "engine/prefs/Digest.h"
 #include "engine/render/Camera.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Utf8.h"
 
 #include <arpa/inet.h>
 #include <bit>

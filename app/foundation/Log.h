@@ -51,12 +51,12 @@ public:
     static Level level() { return _level.load(std::memory_order_relaxed); }
     static void setLevel(Level level) { _level.store(level, std::memory_order_relaxed); }
 
-    static void Trace(std::string_view text);
-    static void Debug(std::string_view text);
-    static void Info(std::string_view text);
-    static void Warning(std::string_view text);
-    static void Error(std::string_view text);
-    static void Fatal(std::string_view text);
+    static void Trace(std::string_view text) { LogIt("TRACE", text); }
+    static void Debug(std::string_view text) { LogIt("DEBUG", text); }
+    static void Info(std::string_view text) { LogIt("INFO", text); }
+    static void Warning(std::string_view text) { LogIt("WARNING", text); }
+    static void Error(std::string_view text) { LogIt("ERROR", text); }
+    static void Fatal(std::string_view text) { LogIt("FATAL", text); }
 
     // Writes "[" + type + "] " + text as one line.
     static void LogIt(std::string_view type, std::string_view text);

@@ -1,5 +1,6 @@
 #include "link/ClientHandler.h"
 
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 #include "link/MessageServer.h"
 #include "link/TcpFrame.h"
@@ -134,6 +135,8 @@ asio::awaitable<void> ClientHandler::ReadLoop()
         }
     } catch (...) {
         // A failing OnMessage ends this peer's connection like a read failure.
+        engine::LogSink::Error("[ClientHandler] Handling a message from peer [" + std::to_string(_id) + ":"
+            + _clientIp + "] failed [" + engine::ExceptionText() + "]: disconnected");
     }
     Disconnect();
 }
@@ -157,7 +160,9 @@ asio::awaitable<void> ClientHandler::HeartbeatLoop()
             QueueFrame(TcpFrame::HeartbeatPacket());
         }
     } catch (...) {
-        // A failing heartbeat pass ends the loop quietly; the read and write loops still guard the peer.
+        // A failing heartbeat pass ends the loop; the read and write loops still guard the peer.
+        engine::LogSink::Error("[ClientHandler] Heartbeat for peer [" + std::to_string(_id) + ":" + _clientIp
+            + "] failed [" + engine::ExceptionText() + "]");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/cache/Cache.h"
 #include "engine/core/Files.h"
+#include "engine/text/Ascii.h"
 #include "foundation/Log.h"
 #include "link/IoThreadPool.h"
 #include "link/LinkLog.h"
@@ -92,21 +93,10 @@ std::chrono::milliseconds g_idleTimeout = ContentWebServer::DefaultIdleTimeout;
 std::atomic<bool> g_running { false };
 std::atomic<int32_t> g_port { 0 };
 
-std::string Lower(std::string_view text)
+// Spaces and tabs around a header's name or value, and a stray CR at its end.
+std::string_view TrimHeaderSpace(std::string_view text)
 {
-    std::string result(text);
-    std::transform(
-        result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-    return result;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+    return engine::TrimEnd(engine::TrimStart(text, " \t"), " \t\r");
 }
 
 std::optional<int64_t> ParseInt64(std::string_view text)
@@ -164,15 +154,16 @@ std::optional<Request> ParseHead(std::string_view head)
         const auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        const auto name = Lower(Trim(line.substr(0, colon)));
-        const auto value = Trim(line.substr(colon + 1));
+        const auto name = engine::ToLowerAscii(TrimHeaderSpace(line.substr(0, colon)));
+        const auto value = TrimHeaderSpace(line.substr(colon + 1));
         if (name == "host")
             request.host = value;
         else if (name == "range")
             request.range = std::string(value);
         else if (name == "connection")
-            request.keepAlive
-                = Lower(value) == "close" ? false : (Lower(value) == "keep-alive" || request.keepAlive);
+            request.keepAlive = engine::EqualsIgnoringAsciiCase(value, "close")
+                ? false
+                : (engine::EqualsIgnoringAsciiCase(value, "keep-alive") || request.keepAlive);
         else if (name == "content-length" || name == "transfer-encoding")
             request.hasBody = value != "0";
     }

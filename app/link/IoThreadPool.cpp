@@ -1,5 +1,6 @@
 #include "link/IoThreadPool.h"
 
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 
 #include <algorithm>
@@ -53,11 +54,9 @@ void IoThreadPool::Run()
         try {
             _context->run();
             return;
-        } catch (const std::exception& error) {
-            engine::LogSink::Error(
-                "[" + _name + "] Unhandled failure on a link thread [" + error.what() + "]");
         } catch (...) {
-            engine::LogSink::Error("[" + _name + "] Unhandled failure on a link thread [unknown exception]");
+            engine::LogSink::Error(
+                "[" + _name + "] Unhandled failure on a link thread [" + engine::ExceptionText() + "]");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "link/MessageClient.h"
 
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 #include "link/TcpFrame.h"
 
@@ -134,13 +135,9 @@ void MessageClient::Connect(const std::string& host, int32_t port)
                     co_return;
                 }
                 co_await self->Run(connection, endPoint);
-            } catch (const std::exception& failure) {
-                // A failing callback ends this connection like a broken stream.
-                engine::LogSink::Error(
-                    std::string("[MessageClient] Callback failed [") + failure.what() + "]");
-                self->DisconnectIf(connection->generation);
             } catch (...) {
-                engine::LogSink::Error("[MessageClient] Callback failed [unknown exception]");
+                // A failing callback ends this connection like a broken stream.
+                engine::LogSink::Error("[MessageClient] Callback failed [" + engine::ExceptionText() + "]");
                 self->DisconnectIf(connection->generation);
             }
         },
@@ -228,6 +225,8 @@ asio::awaitable<void> MessageClient::ReadLoop(std::shared_ptr<Connection> connec
         }
     } catch (...) {
         // A failing OnMessage ends the connection like a read failure.
+        engine::LogSink::Error("[MessageClient] Handling a message from the presenter [" + ServerIp()
+            + "] failed [" + engine::ExceptionText() + "]: disconnected");
     }
     DisconnectIf(connection->generation);
 }

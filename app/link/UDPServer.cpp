@@ -1,5 +1,6 @@
 #include "link/UDPServer.h"
 
+#include "engine/core/ExceptionText.h"
 #include "engine/core/LogSink.h"
 
 #include <asio/post.hpp>
@@ -74,10 +75,8 @@ void UDPServer::ReceiveThread(int32_t port, std::string bindAddress)
             onStarted();
         ReceiveNext();
         _context.run();
-    } catch (const std::exception& failure) {
-        engine::LogSink::Error(std::string("UDPServer failed [") + failure.what() + "]");
     } catch (...) {
-        engine::LogSink::Error("UDPServer failed [unknown exception]");
+        engine::LogSink::Error("UDPServer failed [" + engine::ExceptionText() + "]");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Routine.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
+#include "engine/text/Ascii.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,9 +18,7 @@ constexpr const char* FilePrefix = "file://";
 
 engine::AudioType EngineAudioPlayerAdapter::AudioTypeOf(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = engine::ToLowerAscii(std::filesystem::path(path).extension().string());
     if (extension == ".mp3")
         return engine::AudioType::Mpeg;
     if (extension == ".ogg")
@@ -165,17 +164,6 @@ void EngineAudioPlayerAdapter::OnUpdate()
 void EngineAudioPlayerAdapter::OnDestroy()
 {
     Close();
-}
-
-void EngineAudioPlayerAdapter::Raise(MediaPlayerEventType type, std::optional<std::string> error)
-{
-    if (_eventReceived.empty())
-        return;
-    MediaPlayerEventData data;
-    data.Player = this;
-    data.Type = type;
-    data.Error = std::move(error);
-    _eventReceived.Raise(data);
 }
 
 } // namespace podium

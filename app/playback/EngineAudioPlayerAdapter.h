@@ -20,17 +20,12 @@ namespace podium {
 // second before the clip's end. A scene component; main thread only.
 class EngineAudioPlayerAdapter
     : public engine::Component
-    , public IMediaPlayer {
+    , public MediaPlayerBase {
 public:
     std::string TypeName() const override { return "EngineAudioPlayerAdapter"; }
 
     engine::Ref<engine::AudioSource> audioSource;
 
-    ListenerId AddEventReceived(Listener listener) override
-    {
-        return _eventReceived.Add(std::move(listener));
-    }
-    void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override { return _opened; }
     float AudioVolume() const override;
     void SetAudioVolume(float volume) override;
@@ -61,13 +56,11 @@ protected:
 
 private:
     engine::Routine LoadRoutine(std::string path, bool autoPlay);
-    void Raise(MediaPlayerEventType type, std::optional<std::string> error = std::nullopt);
 
     std::shared_ptr<engine::AudioClip> _clip;
     bool _opened { false };
     bool _finished { false };
     bool _paused { false };
-    MediaPlayerEventListeners _eventReceived;
 };
 
 } // namespace podium

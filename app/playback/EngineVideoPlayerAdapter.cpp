@@ -140,15 +140,4 @@ void EngineVideoPlayerAdapter::Dispose()
         player->targetTexture->Release();
 }
 
-void EngineVideoPlayerAdapter::Raise(MediaPlayerEventType type, std::optional<std::string> error)
-{
-    if (_eventReceived.empty())
-        return;
-    MediaPlayerEventData data;
-    data.Player = this;
-    data.Type = type;
-    data.Error = std::move(error);
-    _eventReceived.Raise(data);
-}
-
 } // namespace podium

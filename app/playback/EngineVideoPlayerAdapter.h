@@ -16,18 +16,13 @@ namespace podium {
 // component; main thread only.
 class EngineVideoPlayerAdapter
     : public engine::Component
-    , public IMediaPlayer {
+    , public MediaPlayerBase {
 public:
     std::string TypeName() const override { return "EngineVideoPlayerAdapter"; }
 
     engine::Ref<engine::VideoPlayer> videoPlayer;
     engine::Ref<engine::AudioSource> audioSource;
 
-    ListenerId AddEventReceived(Listener listener) override
-    {
-        return _eventReceived.Add(std::move(listener));
-    }
-    void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override;
     float AudioVolume() const override;
     void SetAudioVolume(float volume) override;
@@ -51,11 +46,8 @@ protected:
     void OnCreate() override;
 
 private:
-    void Raise(MediaPlayerEventType type, std::optional<std::string> error = std::nullopt);
-
     bool _autoPlay { false };
     bool _wasPaused { false };
-    MediaPlayerEventListeners _eventReceived;
 };
 
 } // namespace podium

@@ -62,4 +62,15 @@ void MediaPlayerEventListeners::Raise(const MediaPlayerEventData& data) const
         entry.second(data);
 }
 
+void MediaPlayerBase::Raise(MediaPlayerEventType type, std::optional<std::string> error)
+{
+    if (_eventReceived.empty())
+        return;
+    MediaPlayerEventData data;
+    data.Player = this;
+    data.Type = type;
+    data.Error = std::move(error);
+    _eventReceived.Raise(data);
+}
+
 } // namespace podium

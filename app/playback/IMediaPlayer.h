@@ -96,4 +96,21 @@ public:
     virtual void Dispose() = 0;
 };
 
+// The listener half of IMediaPlayer, shared by the adapters: they raise their events through Raise.
+class MediaPlayerBase : public IMediaPlayer {
+public:
+    ListenerId AddEventReceived(Listener listener) override
+    {
+        return _eventReceived.Add(std::move(listener));
+    }
+    void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
+
+protected:
+    // Builds the event for this player only when someone listens.
+    void Raise(MediaPlayerEventType type, std::optional<std::string> error = std::nullopt);
+
+private:
+    MediaPlayerEventListeners _eventReceived;
+};
+
 } // namespace podium

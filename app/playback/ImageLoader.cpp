@@ -3,10 +3,10 @@
 #include "content/crypto/Cryptor.h"
 #include "engine/core/ExceptionText.h"
 #include "engine/render/Texture.h"
+#include "engine/text/Ascii.h"
 #include "foundation/Log.h"
 #include "playback/NativeImage.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -20,9 +20,7 @@ namespace {
 
 engine::TextureFormat FormatOf(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = engine::ToLowerAscii(std::filesystem::path(path).extension().string());
     return extension == ".jpg" || extension == ".jpeg" ? engine::TextureFormat::RGB8
                                                        : engine::TextureFormat::RGBA8;
 }

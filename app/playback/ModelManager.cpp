@@ -20,8 +20,10 @@
 #include "foundation/Log.h"
 #include "link/NetMessageSystem.h"
 #include "playback/BoundingBox.h"
+#include "playback/FullscreenHandler.h"
 #include "playback/ModelAnimator.h"
 #include "playback/ModelPin.h"
+#include "toolkit/UiButton.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiEvents.h"
 #include "toolkit/UiToggle.h"
@@ -393,6 +395,12 @@ void ModelManager::ResetAnimations()
 
 void ModelManager::Destroy()
 {
+    // Nothing is left to show full screen: the window's layout comes back through the exit button, so
+    // everything that follows the full screen hears of it.
+    if (auto* fullscreen = fullscreenHandler.get(); fullscreen && fullscreen->isFullScreen()) {
+        if (auto* exit = fullscreen->buttonFullscreenExit.get())
+            exit->Click();
+    }
     if (auto* model = _model.get())
         engine::Destroy(*model);
     _model = {};

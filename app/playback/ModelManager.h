@@ -22,6 +22,7 @@ class ShadowProjector;
 
 namespace podium {
 
+class FullscreenHandler;
 class ModelPin;
 class UiEvents;
 class UiToggle;
@@ -64,6 +65,8 @@ public:
     engine::Ref<UiToggle> toggleAnimations;
     engine::Ref<UiToggle> toggleAnimationsAr;
     engine::Ref<engine::RectTransform> rectAnimationsScroll;
+    // The full screen of the view's picture: an emptied view leaves it.
+    engine::Ref<FullscreenHandler> fullscreenHandler;
 
     // --- Tunables.
     float size { 1.0f };

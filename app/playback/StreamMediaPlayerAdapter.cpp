@@ -41,15 +41,9 @@ void StreamMediaPlayerAdapter::SetPlayer(std::unique_ptr<engine::MediaPlayer> pl
     if (!_player)
         return;
     _player->Subscribe(*this, [this](const engine::MediaEvent& event) {
-        const auto type = Map(event.type);
-        if (!type || _eventReceived.empty())
-            return;
-        MediaPlayerEventData data;
-        data.Player = this;
-        data.Type = *type;
         // The code's name comes with every event, not only with errors.
-        data.Error = engine::Name(event.code);
-        _eventReceived.Raise(data);
+        if (const auto type = Map(event.type))
+            Raise(*type, engine::Name(event.code));
     });
 }
 

@@ -20,7 +20,7 @@ namespace podium {
 // A scene component; main thread only.
 class StreamMediaPlayerAdapter
     : public engine::Component
-    , public IMediaPlayer {
+    , public MediaPlayerBase {
 public:
     std::string TypeName() const override { return "StreamMediaPlayerAdapter"; }
 
@@ -29,11 +29,6 @@ public:
     engine::MediaPlayer* player() const { return _player.get(); }
     std::vector<engine::Ref<engine::VideoSurface>> applyToMeshes;
 
-    ListenerId AddEventReceived(Listener listener) override
-    {
-        return _eventReceived.Add(std::move(listener));
-    }
-    void RemoveEventReceived(ListenerId id) override { _eventReceived.Remove(id); }
     bool MediaOpened() const override;
     float AudioVolume() const override;
     void SetAudioVolume(float volume) override;
@@ -60,7 +55,6 @@ private:
     void SetMeshesEnabled(bool enabled);
 
     std::unique_ptr<engine::MediaPlayer> _player;
-    MediaPlayerEventListeners _eventReceived;
 };
 
 } // namespace podium

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -64,12 +65,22 @@ std::optional<engine::Rect> VisibleRect(const engine::SceneObject& object,
     const auto* rect = dynamic_cast<const engine::RectTransform*>(&object.transform());
     if (!rect)
         return std::nullopt;
+    // The object's own graphic tells its clip; without one, what was drawn under it does, together: a
+    // picture inside it clipped by a mask of its own must not shrink the object to that picture.
     std::optional<std::optional<engine::Rect>> clip;
     for (const auto& [drawnObject, drawnClip] : drawn) {
-        if (IsSelfOrAncestor(object, drawnObject)) {
+        if (drawnObject == &object) {
             clip = drawnClip;
             break;
         }
+        if (!IsSelfOrAncestor(object, drawnObject))
+            continue;
+        if (!clip || !*clip || !drawnClip)
+            clip = clip ? std::optional<engine::Rect>() : drawnClip;
+        else
+            clip = std::optional<engine::Rect>(engine::Rect::MinMaxRect(std::min((*clip)->x, drawnClip->x),
+                std::min((*clip)->y, drawnClip->y), std::max((*clip)->xMax(), drawnClip->xMax()),
+                std::max((*clip)->yMax(), drawnClip->yMax())));
     }
     if (!clip)
         return std::nullopt;

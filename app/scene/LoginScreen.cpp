@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "scene/MainScene.h"
 #include "scene/SceneKit.h"
 #include "screens/LoginDialog.h"
 #include "screens/NumKey.h"
@@ -24,6 +25,8 @@ using engine::Vec2;
 using namespace SceneKit;
 
 constexpr float KeypadHeight = 330.0f;
+// The upright column's scale in a wide window: it fits the height of a 16:9 window (540 canvas units).
+constexpr float LandscapeScale = 540.0f / 960.0f;
 
 // The phone panel: the number field (a tap opens the keypad), Next and the guest sign-in.
 void BuildPhonePanel(UiCanvas& panel, LoginDialog& dialog, const Look& look)
@@ -177,8 +180,9 @@ Header BuildHeader(engine::Transform& root, const Look& look)
     Span(brand.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 20.0f, 0.0f },
         Vec2 { 140.0f, 0.0f });
     engine::Text& user
-        = Label(bar.transform(), "TextUser", "", 16.0f, look, "textMuted", engine::Alignment::MiddleRight);
-    user.setWrap(false);
+        = Label(bar.transform(), "TextUser", "", 14.0f, look, "textMuted", engine::Alignment::MiddleRight);
+    // The number and the login take two lines where the bar is narrow.
+    user.setWrap(true);
     Span(user.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 150.0f, 0.0f },
         Vec2 { -230.0f, 0.0f });
     engine::Text& guest = Label(
@@ -198,10 +202,15 @@ void Build(engine::Transform& root, const Look& look, const Header& header)
     login.hideOnStart = false;
     engine::Image& backdrop = Surface(login.transform(), "Backdrop", look, "background", false);
     Fill(backdrop.sceneObject());
-    engine::Text& brand = Label(login.transform(), "Brand", "Podium", 64.0f, look, "text");
+    // The login keeps its upright design: in a wide window it stands as a phone-shaped column in the
+    // middle, scaled to the window's height.
+    engine::SceneObject& frame = engine::CreateUiObject("Frame", &login.transform());
+    Orient(frame, Stretched(), Centred(MainScene::ReferenceSize, LandscapeScale));
+    engine::Transform& column = frame.transform();
+    engine::Text& brand = Label(column, "Brand", "Podium", 64.0f, look, "text");
     Place(brand.sceneObject(), Vec2 { 0.5f, 0.84f }, Vec2 { 0.0f, 0.0f }, Vec2 { 480.0f, 80.0f });
     engine::Text& tagline
-        = Label(login.transform(), "Tagline", "Вход для ведущего", 22.0f, look, "textMuted");
+        = Label(column, "Tagline", "Вход для ведущего", 22.0f, look, "textMuted");
     Place(tagline.sceneObject(), Vec2 { 0.5f, 0.78f }, Vec2 { 0.0f, 0.0f }, Vec2 { 480.0f, 32.0f });
 
     auto& dialog = login.sceneObject().AddComponent<LoginDialog>();
@@ -211,9 +220,9 @@ void Build(engine::Transform& root, const Look& look, const Header& header)
     dialog.buttonLogout = header.buttonLogout;
     dialog.testAccounts = LoginDialog::TestAccountsFromEnvironment();
 
-    BuildPhonePanel(Panel(login.transform(), "Phone"), dialog, look);
-    BuildAwaitingPanel(Panel(login.transform(), "AwaitingCall"), dialog, look);
-    BuildKeypad(Panel(login.transform(), "Keypad"), dialog, look);
+    BuildPhonePanel(Panel(column, "Phone"), dialog, look);
+    BuildAwaitingPanel(Panel(column, "AwaitingCall"), dialog, look);
+    BuildKeypad(Panel(column, "Keypad"), dialog, look);
 }
 
 } // namespace podium::LoginScreen

@@ -31,6 +31,7 @@
 #include "scene/SceneKit.h"
 #include "scene/SessionScreen.h"
 #include "scene/SettingsScreen.h"
+#include "scene/ShownPictureTestHook.h"
 #include "scene/ViewerDialogs.h"
 #include "screens/QuizDialog.h"
 #include "screens/SessionDialog.h"
@@ -119,6 +120,12 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
 
     // The player's picture lies under every screen, which take their taps first.
     ContentPlayer& player = PlayerView::Build(scene, root);
+    if (const char* shownLog = std::getenv(ShownPictureTestHook::FileVariable); shownLog && *shownLog) {
+        auto& hook = scene.CreateObject("ShownPictureTestHook").AddComponent<ShownPictureTestHook>();
+        hook.file = shownLog;
+        hook.flatScreen = player.screen2D.renderer;
+        hook.sphereScreen = player.screen360.renderer;
+    }
 
     const LoginScreen::Header header = LoginScreen::BuildHeader(root, look);
     // The settings open from the header, beside the logout; the viewer connection button floats left of
@@ -150,6 +157,7 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     const ModelView::Parts modelView = ModelView::Build(scene, root, look, screens);
     // The player hands model entries to the model view.
     player.modelManager = engine::Ref<engine::Component>(*modelView.modelManager.get());
+    SessionScreen::HostModelView(session, modelView);
     // Escape leaves the session only when the content is not full screen.
     session.dialog.fullscreenHandler = modelView.fullscreen;
 

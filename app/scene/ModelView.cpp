@@ -160,7 +160,8 @@ ModelView::Parts ModelView::Build(
     cameraObject.AddComponent<MainCamera>();
     parts.modelCamera = Ref<engine::Camera>(camera);
 
-    if (player.camera && player.renderer360) {
+    const bool hasPlayer = player.camera && player.renderer360;
+    if (hasPlayer) {
         parts.cameraScreens = player.camera;
         parts.rendererScreen360 = player.renderer360;
     } else {
@@ -243,8 +244,10 @@ ModelView::Parts ModelView::Build(
     ar.setActive(false);
 
     // --- The UI: the screen picture fills the top of the window at 2:1.
-    // Shown by whoever presents content on it; the AR view hides it while open.
+    // Shown from the start, the panel holds nothing but the picture's places; the AR view hides it while
+    // open.
     UiCanvas& contentScreen = SceneKit::Panel(uiRoot, "ContentScreen");
+    contentScreen.hideOnStart = false;
     engine::SceneObject& screenPanel = contentScreen.sceneObject();
     engine::SceneObject& screenParent = engine::CreateUiObject("ScreenParent", &screenPanel.transform());
     engine::RectTransform& parentRect = RectOf(screenParent);
@@ -266,15 +269,15 @@ ModelView::Parts ModelView::Build(
     UiButton& reset = Button(ui.transform(), "ResetView", "Сброс", Vec2 { 1.0f, 1.0f },
         Vec2 { -55.0f, -30.0f }, Vec2 { 95.0f, 45.0f }, "MODEL_RESET_VIEW", look);
     UiButton& arStart = Button(ui.transform(), "ArStart", "AR", Vec2 { 1.0f, 0.0f },
-        Vec2 { -180.0f, 30.0f }, Vec2 { 95.0f, 45.0f }, "AR_START", look);
+        Vec2 { -245.0f, 30.0f }, Vec2 { 95.0f, 45.0f }, "AR_START", look);
     (void)reset;
     AnimationList list = BuildAnimationList(ui.transform(), "Animations", Vec2 { 75.0f, -30.0f }, look);
-    ui.setActive(false);
 
+    // Wide enough for the caption on one line.
     UiButton& enter = Button(picture.transform(), "Fullscreen", "Во весь экран", Vec2 { 1.0f, 0.0f },
-        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, "FULLSCREEN", look);
+        Vec2 { -95.0f, 30.0f }, Vec2 { 170.0f, 45.0f }, "FULLSCREEN", look);
     UiButton& exit = Button(picture.transform(), "FullscreenExit", "Выйти", Vec2 { 1.0f, 0.0f },
-        Vec2 { -70.0f, 30.0f }, Vec2 { 125.0f, 45.0f }, "FULLSCREEN_EXIT", look);
+        Vec2 { -95.0f, 30.0f }, Vec2 { 170.0f, 45.0f }, "FULLSCREEN_EXIT", look);
     // One of the two shows at a time: enter in the window, exit in full screen.
     exit.sceneObject().setActive(false);
     const auto swap = [](UiButton& from, UiButton& to) {
@@ -288,6 +291,11 @@ ModelView::Parts ModelView::Build(
     };
     swap(enter, exit);
     swap(exit, enter);
+    // Beside the player, whose own picture shows every other kind of content, the picture with its
+    // controls is the model's alone: it shows with a model. Without the player it also shows the view's
+    // own sphere, so it stays and only the controls come and go.
+    engine::SceneObject& modelUi = hasPlayer ? picture.sceneObject() : ui;
+    modelUi.setActive(false);
 
     // The AR panel over everything of the content screen.
     UiCanvas& canvasAr = SceneKit::Panel(uiRoot, "ArPanel");
@@ -345,7 +353,8 @@ ModelView::Parts ModelView::Build(
     models.transScale = Ref<engine::Transform>(scale.transform());
     models.goEnv = Ref<engine::SceneObject>(env);
     models.shadowProjector = Ref<engine::ShadowProjector>(shadow);
-    models.goUi = Ref<engine::SceneObject>(ui);
+    models.goUi = Ref<engine::SceneObject>(modelUi);
+    models.fullscreenHandler = Ref<FullscreenHandler>(fullscreen);
     models.screenEvents = Ref<UiEvents>(screenEvents);
     models.rectScreen = Ref<engine::RectTransform>(RectOf(picture.sceneObject()));
     models.pinTemplate = Ref<ModelPin>(pin);
@@ -389,6 +398,7 @@ ModelView::Parts ModelView::Build(
     arManager.toggleGroupAnimations = arList.group;
 
     parts.contentScreen = Ref<UiCanvas>(contentScreen);
+    parts.screenParent = Ref<engine::RectTransform>(parentRect);
     parts.modelManager = Ref<ModelManager>(models);
     parts.arManager = Ref<ModelArManager>(arManager);
     parts.rotator = Ref<ScreenCameraRotator>(rotator);

@@ -7,6 +7,7 @@
 namespace engine {
 class Camera;
 class MeshRenderer;
+class RectTransform;
 class Scene;
 class Transform;
 } // namespace engine
@@ -38,8 +39,12 @@ public:
     };
 
     struct Parts {
-        // The panel of the screen picture and the model view's controls; hidden until content shows.
+        // The panel of the screen picture's full-screen place and, until a host takes it, of its place in
+        // the window. Shown from the start; beside the player the picture shows only with a model.
         engine::Ref<UiCanvas> contentScreen;
+        // The picture's place in the window (2:1 at the top of the panel): a screen with a media area
+        // moves it there (SessionScreen::HostModelView).
+        engine::Ref<engine::RectTransform> screenParent;
         // The camera the 360-degree view turns and its sphere: the player's, or the view's own without one.
         engine::Ref<engine::Camera> cameraScreens;
         engine::Ref<engine::MeshRenderer> rendererScreen360;

@@ -42,6 +42,9 @@ constexpr float RowHeight = 112.0f;
 constexpr float TabsHeight = 60.0f;
 constexpr float FilterHeight = 60.0f;
 constexpr float FooterHeight = 40.0f;
+// How far below the preview's top its header block ends when the window is tall: the close button's
+// strip, then the cover (half the screen's smaller side tall), the name and the info.
+constexpr float PreviewHeaderBottom = 64.0f + 270.0f + 8.0f + 40.0f + 8.0f + 56.0f + 4.0f;
 
 // The row template: a card with the cover, the name, the lock and the download area.
 PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
@@ -148,8 +151,12 @@ UiCanvas& BuildTagPanel(engine::Transform& root, PlaylistDialog& dialog, const L
     engine::Image& shade = Surface(panel.transform(), "Shade", look, "shade", false);
     Fill(shade.sceneObject());
     engine::Image& sheet = Surface(panel.transform(), "Sheet", look, "surface");
-    Span(sheet.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 24.0f, 120.0f },
-        Vec2 { -24.0f, -60.0f });
+    // A wide window keeps the sheet at a phone's width in the middle.
+    Orient(sheet.sceneObject(),
+        Spanned(UiLayoutRect::AnchorPreset::Stretch, UiLayoutRect::StretchMode::Both, Vec2 { 24.0f, 120.0f },
+            Vec2 { -24.0f, -60.0f }),
+        Spanned(UiLayoutRect::AnchorPreset::MiddleCenter, UiLayoutRect::StretchMode::Vertical,
+            Vec2 { -250.0f, 24.0f }, Vec2 { 250.0f, -24.0f }));
     engine::Text& title
         = Label(sheet.transform(), "Title", "Теги", 26.0f, look, "text", engine::Alignment::MiddleLeft);
     Span(title.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 24.0f, -64.0f },
@@ -298,11 +305,15 @@ void BuildFooter(engine::Transform& parent, const Look& look)
         Vec2 { -16.0f, 0.0f });
     footer.sceneObject().AddComponent<Version>().version = engine::Ref<engine::Text>(version);
 
-    // The download speed tip slides up from behind the footer.
-    engine::Image& tip = Surface(parent, "DownloadSpeedTip", look, "accent");
+    // The download speed tip slides in from the right edge, above the footer; out of view it is clipped
+    // away.
+    engine::SceneObject& tipBand = engine::CreateUiObject("DownloadSpeedBand", &parent);
+    Span(tipBand, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f }, Vec2 { 0.0f, FooterHeight + 8.0f },
+        Vec2 { 0.0f, FooterHeight + 52.0f });
+    tipBand.AddComponent<engine::Mask>().setDrawsGraphic(false);
+    engine::Image& tip = Surface(tipBand.transform(), "DownloadSpeedTip", look, "accent");
     tip.setHitTestable(false);
-    Place(tip.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { -110.0f, FooterHeight + 30.0f },
-        Vec2 { 200.0f, 44.0f });
+    Place(tip.sceneObject(), Vec2 { 1.0f, 0.5f }, Vec2 { -110.0f, 0.0f }, Vec2 { 200.0f, 44.0f });
     engine::Text& speed = Label(tip.transform(), "Speed", "", 18.0f, look, "onAccent");
     Span(speed.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 12.0f, 0.0f },
         Vec2 { -60.0f, 0.0f });
@@ -351,32 +362,58 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
         panel.transform(), "Close", "CLOSE_CONTENT_PREVIEW", "‹ Назад", 20.0f, look, ButtonStyle::Flat);
     Place(close.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 74.0f, -32.0f }, Vec2 { 128.0f, 48.0f });
 
+    // When the window is wide the header block stands left of the entries, as wide as the screen's
+    // smaller side (the dialog sizes it), and the entries take the rest.
+    engine::SceneObject& wide = engine::CreateUiObject("Wide", &panel.transform());
+    Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 12.0f }, Vec2 { -12.0f, -64.0f });
+    auto& columns = wide.AddComponent<engine::RowLayout>();
+    columns.setSpacing(16.0f);
+    columns.setControlWidth(true);
+    columns.setControlHeight(true);
+    columns.setExpandWidth(false);
+    columns.setExpandHeight(true);
+    const int32_t headerIndex = RectOf(wide).siblingIndex() + 1;
+
     // The header block: cover, name and info, laid out in a column whose sizes follow the screen.
     engine::SceneObject& header = engine::CreateUiObject("Header", &panel.transform());
-    Span(header, Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, -380.0f }, Vec2 { -16.0f, -64.0f });
+    Orient(header,
+        Spanned(UiLayoutRect::AnchorPreset::TopCenter, UiLayoutRect::StretchMode::Horizontal,
+            Vec2 { 0.0f, -PreviewHeaderBottom }, Vec2 { 0.0f, -64.0f }, &panel.transform(), headerIndex),
+        InGroup(wide.transform(), 0));
     auto& headerColumn = header.AddComponent<engine::ColumnLayout>();
     headerColumn.setSpacing(8.0f);
     headerColumn.setControlWidth(true);
     headerColumn.setControlHeight(true);
     headerColumn.setExpandWidth(true);
     headerColumn.setExpandHeight(false);
-    header.AddComponent<engine::LayoutElement>().setMinWidth(0.0f);
+    auto& headerElement = header.AddComponent<engine::LayoutElement>();
+    headerElement.setMinWidth(0.0f);
+    // Beside the entries the block is as wide as its minimum, which the dialog sets.
+    headerElement.setPreferredWidth(0.0f);
+    headerElement.setFlexibleWidth(0.0f);
     ContentImageUi& cover = Picture(header.transform(), "Cover", look);
     auto& coverElement = cover.sceneObject().AddComponent<engine::LayoutElement>();
     coverElement.setPreferredHeight(200.0f);
+    // The cover runs edge to edge; the texts under it keep a margin.
+    engine::SceneObject& nameRow = engine::CreateUiObject("Name", &header.transform());
+    nameRow.AddComponent<engine::LayoutElement>().setPreferredHeight(40.0f);
     engine::Text& name
-        = Label(header.transform(), "Name", "", 26.0f, look, "text", engine::Alignment::MiddleLeft);
-    name.sceneObject().AddComponent<engine::LayoutElement>().setPreferredHeight(40.0f);
+        = Label(nameRow.transform(), "Text", "", 26.0f, look, "text", engine::Alignment::MiddleLeft);
+    Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 0.0f }, Vec2 { -16.0f, 0.0f });
     engine::SceneObject& info = engine::CreateUiObject("Info", &header.transform());
     info.AddComponent<engine::LayoutElement>().setPreferredHeight(56.0f);
     engine::Text& infoText
         = Label(info.transform(), "Text", "", 18.0f, look, "textMuted", engine::Alignment::UpperLeft);
     infoText.setWrap(true);
-    Fill(infoText.sceneObject());
+    Span(infoText.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 0.0f },
+        Vec2 { -16.0f, 0.0f });
 
     engine::ScrollRect& scroll = engine::Factory::CreateScrollView(panel.transform(), "Entries");
-    Span(scroll.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 12.0f, 12.0f },
-        Vec2 { -12.0f, -388.0f });
+    TakeTheRest(scroll.sceneObject());
+    Orient(scroll.sceneObject(),
+        Spanned(UiLayoutRect::AnchorPreset::Stretch, UiLayoutRect::StretchMode::Both, Vec2 { 12.0f, 12.0f },
+            Vec2 { -12.0f, -PreviewHeaderBottom - 8.0f }, &panel.transform(), headerIndex + 1),
+        InGroup(wide.transform(), 1));
     scroll.setMovement(engine::MovementType::Clamped);
     engine::RectTransform* content = scroll.content();
     auto& column = content->sceneObject().AddComponent<engine::ColumnLayout>();

@@ -29,6 +29,10 @@ using namespace SceneKit;
 constexpr float OptionHeight = 55.0f;
 // The overlay's pages take the lower part of the screen; the player shows the question above them.
 constexpr float PageTop = 0.62f;
+// When the window is wide the pages stand right of the media area, which is as wide as the screen's
+// smaller side: at a 16:9 window that is 540 of 960.
+constexpr float PageLeftWide = 0.5625f;
+constexpr float TopHeight = 64.0f;
 
 QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& look)
 {
@@ -53,10 +57,10 @@ QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& 
     return item;
 }
 
-engine::Image& Page(engine::Transform& overlay, const std::string& name, const Look& look)
+engine::Image& Page(const Areas& areas, const std::string& name, int32_t index, const Look& look)
 {
-    engine::Image& page = Surface(overlay, name, look, "background", false);
-    Span(page.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, PageTop }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 0.0f });
+    engine::Image& page = Surface(areas.portrait, name, look, "background", false);
+    FillAreas(page.sceneObject(), areas, index);
     page.sceneObject().setActive(false);
     return page;
 }
@@ -76,15 +80,18 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     dialog.goRoot = engine::Ref<engine::SceneObject>(overlay);
 
     // The icon fills the media area when a question has no picture of its own, and under the results.
-    engine::Image& icon = Surface(overlay.transform(), "Icon", look, "surface", false);
-    Span(icon.sceneObject(), Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -64.0f });
+    const Areas iconAreas = MakeAreas(overlay.transform(), "Icon Area",
+        Area { Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } },
+        Area { Vec2 { 0.0f, 0.0f }, Vec2 { PageLeftWide, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+    engine::Image& icon = Surface(iconAreas.portrait, "Icon", look, "surface", false);
+    FillAreas(icon.sceneObject(), iconAreas);
     icon.setHitTestable(false);
     Fill(Label(icon.transform(), "Mark", "?", 110.0f, look, "accent").sceneObject());
     icon.sceneObject().setActive(false);
     dialog.goIcon = engine::Ref<engine::SceneObject>(icon.sceneObject());
 
     engine::Image& top = Surface(overlay.transform(), "Top", look, "surface", false);
-    Span(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -64.0f }, Vec2 { 0.0f, 0.0f });
+    Span(top.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, -TopHeight }, Vec2 { 0.0f, 0.0f });
     UiButton& close = Button(top.transform(), "Close", "QUIZ_CLOSE", "Закрыть", 17.0f, look, ButtonStyle::Danger);
     Span(close.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 10.0f, 10.0f }, Vec2 { 110.0f, -10.0f });
     engine::Text& name = Label(top.transform(), "Name", "", 21.0f, look);
@@ -94,8 +101,13 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     Span(timer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -100.0f, 0.0f }, Vec2 { -15.0f, 0.0f });
     dialog.textTimer = engine::Ref<engine::Text>(timer);
 
+    // The pages.
+    const Areas pageAreas = MakeAreas(overlay.transform(), "Page Area",
+        Area { Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, PageTop } },
+        Area { Vec2 { PageLeftWide, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+
     // The question page.
-    engine::Image& page = Page(overlay.transform(), "Question Page", look);
+    engine::Image& page = Page(pageAreas, "Question Page", 0, look);
     dialog.goQuiz = engine::Ref<engine::SceneObject>(page.sceneObject());
     engine::Text& title = Label(page.transform(), "Title", "", 18.0f, look, "textMuted", engine::Alignment::MiddleLeft);
     Span(title.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -40.0f }, Vec2 { -20.0f, -5.0f });
@@ -124,7 +136,7 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     dialog.buttonNextQuestion = engine::Ref<UiButton>(next);
 
     // The results page.
-    engine::Image& results = Page(overlay.transform(), "Results", look);
+    engine::Image& results = Page(pageAreas, "Results", 1, look);
     dialog.goResults = engine::Ref<engine::SceneObject>(results.sceneObject());
     engine::Text& resultsTitle = Label(results.transform(), "Title", "", 22.0f, look);
     Span(resultsTitle.sceneObject(), Vec2 { 0.0f, 1.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, -50.0f },

@@ -9,6 +9,7 @@
 #include "engine/ui/Factory.h"
 #include "engine/ui/Fitters.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
@@ -237,6 +238,82 @@ UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::
         Fill(label.sceneObject(), 6.0f);
     }
     return toggle;
+}
+
+Profile Spanned(UiLayoutRect::AnchorPreset preset, UiLayoutRect::StretchMode stretch, Vec2 offsetMin,
+    Vec2 offsetMax, engine::Transform* parent, int32_t siblingIndex)
+{
+    Profile profile;
+    profile.parent = parent ? engine::Ref<engine::Transform>(*parent) : engine::Ref<engine::Transform>();
+    profile.siblingIndex = siblingIndex;
+    profile.anchorPreset = preset;
+    profile.stretch = stretch;
+    profile.setPivot = true;
+    profile.setPadding = true;
+    profile.paddingMin = offsetMin;
+    profile.paddingMax = -offsetMax;
+    return profile;
+}
+
+Profile Stretched(engine::Transform* parent, int32_t siblingIndex)
+{
+    return Spanned(UiLayoutRect::AnchorPreset::Stretch, UiLayoutRect::StretchMode::Both, Vec2 { 0.0f, 0.0f },
+        Vec2 { 0.0f, 0.0f }, parent, siblingIndex);
+}
+
+Profile InGroup(engine::Transform& parent, int32_t siblingIndex)
+{
+    Profile profile;
+    profile.parent = engine::Ref<engine::Transform>(parent);
+    profile.siblingIndex = siblingIndex;
+    return profile;
+}
+
+Profile Centred(Vec2 size, float scale)
+{
+    Profile profile;
+    profile.anchorPreset = UiLayoutRect::AnchorPreset::MiddleCenter;
+    profile.setPivot = true;
+    profile.widthMode = UiLayoutRect::SizeMode::Absolute;
+    profile.widthValue = size.x;
+    profile.heightMode = UiLayoutRect::SizeMode::Absolute;
+    profile.heightValue = size.y;
+    profile.setPositionOffset = true;
+    profile.scale = scale;
+    return profile;
+}
+
+UiLayoutRect& Orient(engine::SceneObject& object, const Profile& portrait, const Profile& landscape)
+{
+    auto& layout = object.AddComponent<UiLayoutRect>();
+    layout.portrait = portrait;
+    layout.landscape = landscape;
+    return layout;
+}
+
+void TakeTheRest(engine::SceneObject& object)
+{
+    auto* element = object.GetComponent<engine::LayoutElement>();
+    if (!element)
+        element = &object.AddComponent<engine::LayoutElement>();
+    element->setMinWidth(0.0f);
+    element->setPreferredWidth(0.0f);
+    element->setFlexibleWidth(1.0f);
+}
+
+Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& portrait, const Area& landscape)
+{
+    engine::SceneObject& tall = engine::CreateUiObject(name + " Portrait", &parent);
+    Span(tall, portrait.anchorMin, portrait.anchorMax, portrait.offsetMin, portrait.offsetMax);
+    engine::SceneObject& wide = engine::CreateUiObject(name + " Landscape", &parent);
+    Span(wide, landscape.anchorMin, landscape.anchorMax, landscape.offsetMin, landscape.offsetMax);
+    return Areas { tall.transform(), wide.transform() };
+}
+
+UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex)
+{
+    return Orient(
+        object, Stretched(&areas.portrait, siblingIndex), Stretched(&areas.landscape, siblingIndex));
 }
 
 } // namespace SceneKit

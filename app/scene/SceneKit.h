@@ -5,6 +5,7 @@
 #include "engine/math/Vector.h"
 #include "engine/ui/Alignment.h"
 #include "toolkit/GlobalColorData.h"
+#include "toolkit/UiLayoutRect.h"
 #include "toolkit/UiSound.h"
 
 #include <filesystem>
@@ -84,6 +85,43 @@ UiButton& Button(engine::Transform& parent, const std::string& name, const std::
 // A rounded toggle with a caption: accent when on, raised surface when off.
 UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& toggleId,
     const std::string& caption, float captionSize, const Look& look);
+
+// --- Turning the window. An element that takes another place when the window is wide carries a
+// UiLayoutRect with one profile per orientation; it is laid out again within a frame of turning.
+using Profile = UiLayoutRect::LayoutProfile;
+
+// Anchored at a preset point of its parent (stretched along the axes `stretch` names), with the corner
+// offsets of Span: lower-left `offsetMin`, upper-right `offsetMax`. With `parent` set, the element moves
+// under it, to place `siblingIndex`.
+Profile Spanned(UiLayoutRect::AnchorPreset preset, UiLayoutRect::StretchMode stretch, engine::Vec2 offsetMin,
+    engine::Vec2 offsetMax, engine::Transform* parent = nullptr, int32_t siblingIndex = 0);
+// Stretched over `parent` (moved under it, to place `siblingIndex`), or over its own parent when null.
+Profile Stretched(engine::Transform* parent = nullptr, int32_t siblingIndex = 0);
+// Left to the layout group of `parent`, under which it moves, to place `siblingIndex`.
+Profile InGroup(engine::Transform& parent, int32_t siblingIndex);
+// A fixed size at the centre of its parent, drawn at `scale`: a card keeps its design and shrinks to fit.
+Profile Centred(engine::Vec2 size, float scale = 1.0f);
+
+UiLayoutRect& Orient(engine::SceneObject& object, const Profile& portrait, const Profile& landscape);
+// In a row, the width the other children leave, whatever the content would prefer.
+void TakeTheRest(engine::SceneObject& object);
+
+// Two empty frames in `parent`, one where an element belongs when the window is tall and one where it
+// belongs when the window is wide, each given as Span's anchors and corner offsets.
+struct Area {
+    engine::Vec2 anchorMin;
+    engine::Vec2 anchorMax;
+    engine::Vec2 offsetMin { 0.0f, 0.0f };
+    engine::Vec2 offsetMax { 0.0f, 0.0f };
+};
+struct Areas {
+    engine::Transform& portrait;
+    engine::Transform& landscape;
+};
+Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& portrait, const Area& landscape);
+// Fills the portrait frame when the window is tall and the landscape frame when it is wide, at place
+// `siblingIndex` among what else fills them.
+UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex = 0);
 
 } // namespace SceneKit
 

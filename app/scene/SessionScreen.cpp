@@ -127,8 +127,26 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     Span(toViewer.sceneObject(), Vec2 { 1.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { -170.0f, 10.0f },
         Vec2 { -10.0f, -10.0f });
 
+    // When the window is wide the media area and the list stand side by side under the header: the
+    // media as wide as the screen's smaller side (the dialog sizes it), the list taking the rest.
+    engine::SceneObject& wide = engine::CreateUiObject("Wide", &panel.transform());
+    Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -HeaderHeight });
+    auto& row = wide.AddComponent<engine::RowLayout>();
+    row.setControlWidth(true);
+    row.setControlHeight(true);
+    row.setExpandWidth(false);
+    row.setExpandHeight(true);
+    engine::SceneObject& side = engine::CreateUiObject("Side", &wide.transform());
+    TakeTheRest(side);
+    auto& sideColumn = side.AddComponent<engine::ColumnLayout>();
+    sideColumn.setControlWidth(true);
+    sideColumn.setControlHeight(true);
+    sideColumn.setExpandWidth(true);
+    sideColumn.setExpandHeight(false);
+
     // The media area stays clear: the player's screens show through it.
     engine::SceneObject& mediaParent = engine::CreateUiObject("Media Parent", &body.transform());
+    Orient(mediaParent, InGroup(body.transform(), 1), InGroup(wide.transform(), 0));
     dialog.layoutElementMediaParent = engine::Ref<engine::LayoutElement>(Element(mediaParent, 300.0f));
     engine::SceneObject& media = engine::CreateUiObject("Media", &mediaParent.transform());
     Span(media, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, ControlsHeight }, Vec2 { 0.0f, 0.0f });
@@ -158,6 +176,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     // The playlist's info block.
     engine::Image& playlistInfo = Surface(body.transform(), "Playlist Info", look, "background", false);
     Element(playlistInfo.sceneObject(), 55.0f);
+    Orient(playlistInfo.sceneObject(), InGroup(body.transform(), 2), InGroup(side.transform(), 0));
     engine::Text& playlistInfoText
         = Label(playlistInfo.transform(), "Text", "", 16.0f, look, "textMuted", engine::Alignment::MiddleLeft);
     Fill(playlistInfoText.sceneObject(), 12.0f);
@@ -169,6 +188,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
         = engine::Factory::CreateScrollView(body.transform(), "Entries", Vec2 { 500.0f, 400.0f }, true);
     scroll.sceneObject().GetComponent<engine::Image>()->setColor(look.Color("background"));
     Element(scroll.sceneObject(), 150.0f, 1.0f);
+    Orient(scroll.sceneObject(), InGroup(body.transform(), 3), InGroup(side.transform(), 1));
     engine::SceneObject& content = scroll.content()->sceneObject();
     auto& rows = content.AddComponent<engine::ColumnLayout>();
     rows.setControlWidth(true);
@@ -205,6 +225,19 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     });
 
     return Built { dialog, toViewer.sceneObject(), media.transform() };
+}
+
+void SessionScreen::HostModelView(const Built& session, const ModelView::Parts& view)
+{
+    engine::RectTransform* place = view.screenParent.get();
+    if (!place)
+        return;
+    place->SetParent(&session.media, engine::KeepWorld::No);
+    place->SetAsLastSibling();
+    place->setPivot(Vec2 { 0.5f, 1.0f });
+    auto& aspect = place->sceneObject().AddComponent<engine::AspectFitter>();
+    aspect.setRatio(2.0f);
+    aspect.setMode(engine::AspectMode::FitInParent);
 }
 
 } // namespace podium

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ModelView.h"
+
 namespace engine {
 class SceneObject;
 class Transform;
@@ -21,6 +23,10 @@ struct SessionScreen {
         engine::Transform& media;
     };
     static Built Build(engine::Transform& root, const Look& look);
+
+    // Shows the model view's picture in the media area while a model is loaded: its place in the window
+    // moves there, over the player's picture, and keeps the picture's 2:1 at the top of the area.
+    static void HostModelView(const Built& session, const ModelView::Parts& view);
 };
 
 } // namespace podium

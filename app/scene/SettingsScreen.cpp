@@ -22,6 +22,8 @@ namespace {
 using engine::Vec2;
 using namespace SceneKit;
 
+constexpr float CardHeight = 640.0f;
+
 // A row of the card at `top` below the card's top edge.
 engine::SceneObject& Row(engine::Transform& card, const std::string& name, float top, float height)
 {
@@ -70,7 +72,11 @@ SettingsDialog& SettingsScreen::Build(engine::Transform& root, const Look& look)
     auto& dialog = panel.sceneObject().AddComponent<SettingsDialog>();
 
     engine::Image& card = Surface(panel.transform(), "Card", look, "surface");
-    Span(card.sceneObject(), Vec2 { 0.0f, 0.5f }, Vec2 { 1.0f, 0.5f }, Vec2 { 20.0f, -320.0f }, Vec2 { -20.0f, 320.0f });
+    // A wide window shows the card at a phone's width, shrunk to fit the window's height.
+    Orient(card.sceneObject(),
+        Spanned(UiLayoutRect::AnchorPreset::MiddleCenter, UiLayoutRect::StretchMode::Horizontal,
+            Vec2 { 20.0f, -CardHeight / 2.0f }, Vec2 { -20.0f, CardHeight / 2.0f }),
+        Centred(Vec2 { 500.0f, CardHeight }, 0.78f));
 
     Term(Row(card.transform(), "Title", 15.0f, 45.0f).transform(), "SETTINGS", 24.0f, look, "text",
         engine::Alignment::MiddleCenter);

@@ -28,8 +28,11 @@ engine::Image& Card(UiCanvas& panel, float height, const Look& look)
 {
     Fill(Surface(panel.transform(), "Shade", look, "shade", false).sceneObject());
     engine::Image& card = Surface(panel.transform(), "Card", look, "surface");
-    Span(card.sceneObject(), Vec2 { 0.0f, 0.5f }, Vec2 { 1.0f, 0.5f }, Vec2 { 30.0f, -height / 2.0f },
-        Vec2 { -30.0f, height / 2.0f });
+    // A wide window keeps the card at a phone's width.
+    Orient(card.sceneObject(),
+        Spanned(UiLayoutRect::AnchorPreset::MiddleCenter, UiLayoutRect::StretchMode::Horizontal,
+            Vec2 { 30.0f, -height / 2.0f }, Vec2 { -30.0f, height / 2.0f }),
+        Centred(Vec2 { 480.0f, height }));
     return card;
 }
 

@@ -128,12 +128,7 @@ void UiCanvas::Show(std::function<void()> onComplete, bool force)
         group->setAlpha(0.0f);
         SetDrawn(true);
         MoveToLastSibling();
-        engine::Tweens::FadeAlpha(*group, 1.0f, duration)
-            .After(delay)
-            .Tag(instanceId())
-            .BoundTo(engine::Ref<engine::Object>(*this))
-            .WhenStarted(started)
-            .WhenCompleted(completed);
+        RunPanelTween(engine::Tweens::FadeAlpha(*group, 1.0f, duration), delay, started, completed);
         return;
     }
     case ShowType::Slide: {
@@ -145,13 +140,9 @@ void UiCanvas::Show(std::function<void()> onComplete, bool force)
             group->setAlpha(1.0f);
         SetDrawn(true);
         MoveToLastSibling();
-        engine::Tweens::AnchorPos(*rect, engine::Vec2(0.0f, 0.0f), duration)
-            .After(delay)
-            .Easing(slideEaseShow)
-            .Tag(instanceId())
-            .BoundTo(engine::Ref<engine::Object>(*this))
-            .WhenStarted(started)
-            .WhenCompleted(completed);
+        RunPanelTween(
+            engine::Tweens::AnchorPos(*rect, engine::Vec2(0.0f, 0.0f), duration).Easing(slideEaseShow), delay,
+            started, completed);
         return;
     }
     case ShowType::Delay: {
@@ -207,25 +198,16 @@ void UiCanvas::Hide(std::function<void()> onComplete, bool force)
         engine::CanvasGroup* group = _canvasGroup.get();
         if (!group)
             return;
-        engine::Tweens::FadeAlpha(*group, 0.0f, duration)
-            .After(delay)
-            .Tag(instanceId())
-            .BoundTo(engine::Ref<engine::Object>(*this))
-            .WhenStarted(started)
-            .WhenCompleted(completed);
+        RunPanelTween(engine::Tweens::FadeAlpha(*group, 0.0f, duration), delay, started, completed);
         return;
     }
     case ShowType::Slide: {
         engine::RectTransform* rect = _rect.get();
         if (!rect)
             return;
-        engine::Tweens::AnchorPos(*rect, SlidePosition(slideAnchorHide), duration)
-            .After(delay)
-            .Easing(slideEaseHide)
-            .Tag(instanceId())
-            .BoundTo(engine::Ref<engine::Object>(*this))
-            .WhenStarted(started)
-            .WhenCompleted(completed);
+        RunPanelTween(
+            engine::Tweens::AnchorPos(*rect, SlidePosition(slideAnchorHide), duration).Easing(slideEaseHide),
+            delay, started, completed);
         return;
     }
     case ShowType::Delay:
@@ -235,6 +217,16 @@ void UiCanvas::Hide(std::function<void()> onComplete, bool force)
             .WhenStarted(started);
         return;
     }
+}
+
+void UiCanvas::RunPanelTween(
+    engine::TweenBuilder tween, float delay, std::function<void()> started, std::function<void()> completed)
+{
+    tween.After(delay)
+        .Tag(instanceId())
+        .BoundTo(engine::Ref<engine::Object>(*this))
+        .WhenStarted(std::move(started))
+        .WhenCompleted(std::move(completed));
 }
 
 engine::Vec2 UiCanvas::SlidePosition(SlideAnchor anchor) const

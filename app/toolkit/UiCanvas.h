@@ -17,6 +17,7 @@ class CanvasGroup;
 class Raycaster;
 class RectTransform;
 class SceneObject;
+class TweenBuilder;
 } // namespace engine
 
 namespace podium {
@@ -95,6 +96,9 @@ protected:
 private:
     float Factor() const;
     engine::Vec2 SlidePosition(SlideAnchor anchor) const;
+    // A show or hide tween: after `delay`, tagged so the next show or hide stops it, gone with the panel.
+    void RunPanelTween(engine::TweenBuilder tween, float delay, std::function<void()> started,
+        std::function<void()> completed);
     bool Covers(const UiCanvas& panel) const;
     void OnCoverNotice(UiCanvas& other, bool shown);
     void SetDrawn(bool drawn);

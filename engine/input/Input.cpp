@@ -26,45 +26,25 @@ struct RawEvent {
     ButtonAction action { ButtonAction::Down };
     int32_t fingerId { 0 };
     TouchPhase phase { TouchPhase::Down };
-    Vec2 position; // mouse or touch position; wheel steps
-    std::string text;
+    Vec2 position {}; // mouse or touch position; wheel steps
+    std::string text {};
 
     static RawEvent OfKey(Key key, ButtonAction action)
     {
-        RawEvent event;
-        event.kind = Kind::Key;
-        event.key = key;
-        event.action = action;
-        return event;
+        return { .kind = Kind::Key, .key = key, .action = action };
     }
     static RawEvent OfButton(MouseButton button, ButtonAction action)
     {
-        RawEvent event;
-        event.kind = Kind::Button;
-        event.button = button;
-        event.action = action;
-        return event;
+        return { .kind = Kind::Button, .button = button, .action = action };
     }
-    static RawEvent OfPosition(Kind kind, Vec2 position)
-    {
-        RawEvent event;
-        event.kind = kind;
-        event.position = position;
-        return event;
-    }
+    static RawEvent OfPosition(Kind kind, Vec2 position) { return { .kind = kind, .position = position }; }
     static RawEvent OfTouch(int32_t fingerId, TouchPhase phase, Vec2 position)
     {
-        RawEvent event = OfPosition(Kind::Touch, position);
-        event.fingerId = fingerId;
-        event.phase = phase;
-        return event;
+        return { .kind = Kind::Touch, .fingerId = fingerId, .phase = phase, .position = position };
     }
     static RawEvent OfText(std::string_view text)
     {
-        RawEvent event;
-        event.kind = Kind::Text;
-        event.text = text;
-        return event;
+        return { .kind = Kind::Text, .text = std::string(text) };
     }
 };
 
@@ -102,7 +82,7 @@ struct InputState {
     Vec2 mousePosition;
     Vec2 mouseDelta;
     Vec2 wheel;
-    std::string text;
+    std::string text {};
     std::vector<Touch> touches;
     bool touchEnabled { false };
     bool textInputActive { false };

@@ -1,21 +1,12 @@
 #include "engine/math/Color.h"
 
+#include "engine/text/Ascii.h"
+
 #include <cmath>
 
 namespace engine {
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 uint8_t ToByte(float channel)
 {
@@ -37,8 +28,8 @@ std::optional<Color> Color::FromHex(std::string_view text)
         return std::nullopt;
     uint8_t bytes[4] = { 0, 0, 0, 255 };
     for (size_t i = 1; i < text.size(); i += 2) {
-        int high = HexDigit(text[i]);
-        int low = HexDigit(text[i + 1]);
+        int high = HexDigitValue(text[i]);
+        int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[i / 2] = static_cast<uint8_t>(high * 16 + low);

@@ -5,6 +5,7 @@
 #include "engine/core/Thread.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/text/Ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,23 +15,6 @@
 namespace engine {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    return text;
-}
-
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
 
 // Percent-decodes a file URL's path; nullopt for a broken escape or an encoded NUL.
 std::optional<std::string> DecodePercent(const std::string& text)
@@ -44,8 +28,8 @@ std::optional<std::string> DecodePercent(const std::string& text)
         }
         if (index + 2 >= text.size())
             return std::nullopt;
-        const int high = HexValue(text[index + 1]);
-        const int low = HexValue(text[index + 2]);
+        const int high = HexDigitValue(text[index + 1]);
+        const int low = HexDigitValue(text[index + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return std::nullopt;
         result.push_back(static_cast<char>(high * 16 + low));
@@ -67,7 +51,7 @@ std::string SchemeOf(const std::string& text)
         if (!std::isalnum(ch) && ch != '+' && ch != '-' && ch != '.')
             return {};
     }
-    return Lower(text.substr(0, separator));
+    return ToLowerAscii(std::string_view(text).substr(0, separator));
 }
 
 std::optional<MediaSource> Refuse(std::string* reason, const char* text)
@@ -140,7 +124,7 @@ std::optional<MediaSource> MediaPlayer::ParseSource(
     if (scheme == "file") {
         std::string rest = pathOrUrl.substr(7);
         // Only this machine's files: "file:///path" or "file://localhost/path".
-        if (Lower(rest.substr(0, 10)) == "localhost/")
+        if (EqualsIgnoringAsciiCase(std::string_view(rest).substr(0, 10), "localhost/"))
             rest = rest.substr(9);
         if (rest.empty() || rest[0] != '/')
             return Refuse(reason, "file URL naming another host");

@@ -1,12 +1,12 @@
 #include "engine/model/ModelImporter.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/LogSink.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/LogSink.h"
 #include "engine/core/Thread.h"
+#include "engine/text/Ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace engine {
@@ -154,9 +154,7 @@ std::string ModelImporter::NormalizeExtension(std::string extension)
 {
     if (!extension.empty() && extension.front() == '.')
         extension.erase(extension.begin());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return extension;
+    return ToLowerAscii(extension);
 }
 
 std::optional<std::string> ModelImporter::CheckInput(

@@ -89,7 +89,8 @@ def locked_rows(session):
     return names
 
 
-def preview_locked(session):
+def preview_locked(session, on_preview=None):
+    """Opens the preview of a locked catalogue entry and closes it; on_preview(session) runs while it shows."""
     session.click("PLAYLISTS_PREVIEW")
     session.wait_for(lambda: (session.find("PLAYLISTS_PREVIEW") or {}).get("on"), "the catalogue tab")
     session.wait_for(lambda: DEMO in row_names(session), "the catalogue list", timeout=30)
@@ -100,10 +101,13 @@ def preview_locked(session):
     session.screenshot("catalogue")
     session.click_control(session.row_of(name, "PLAYLIST_ROW"))
     session.wait_control("CLOSE_CONTENT_PREVIEW")
-    session.wait_for(lambda: session.text_at("ContentPreview/Header/Name") == name, "the preview's playlist name")
+    # The header block stands beside the entries (under ContentPreview/Wide) when the window is wide.
+    session.wait_for(lambda: session.text_at("/Header/Name/Text") == name, "the preview's playlist name")
     session.wait_for(lambda: len(session.text_entries("/EntryRow/Name")) == 2, "the preview's two entries")
     session.wait_for(lambda: session.has_text("Викторина") or session.has_text("Слайд-шоу"), "the entry's badge")
     session.screenshot("content-preview")
+    if on_preview:
+        on_preview(session)
     session.click("CLOSE_CONTENT_PREVIEW")
     session.wait_for(lambda: name in row_names(session) and not session.find("CLOSE_CONTENT_PREVIEW", hit=True),
                      "the playlists again")

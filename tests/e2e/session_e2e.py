@@ -6,6 +6,7 @@ server's record for the play and balance events."""
 
 import os
 import socket
+import subprocess
 import sys
 
 import login_e2e
@@ -121,7 +122,20 @@ def connect_viewer(session, viewer):
 
 
 def tap_entry(session, entry):
-    session.click_control(session.wait_control("Entry %d" % entry))
+    """Taps the entry's row, turning the wheel over the list until the row is in view."""
+    key = "Entry %d" % entry
+
+    def in_view():
+        row = session.find(key, hit=True)
+        if row:
+            return row
+        rows = [control for control in (session.controls() or {"controls": []})["controls"]
+                if control["path"].rsplit("/", 1)[-1].startswith("Entry ") and control["hit"]]
+        if rows:
+            session.scroll(rows[-1], 2, down=int(rows[-1]["path"].rsplit(" ", 1)[-1]) < entry)
+        return None
+
+    session.click_control(session.wait_for(in_view, "control " + key, step=0.3))
 
 
 def present_entries(session, viewer):
@@ -136,7 +150,89 @@ def present_entries(session, viewer):
     expect_messages(session, viewer, ["PauseMedia"], "a tap on the video")
     tap_entry(session, 3)
     expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadModel"], "the model")
-    session.screenshot("model")
+    show_model(session)
+    play_model_clip(session, viewer)
+    model_full_screen(session)
+
+
+# The model view's picture: its window rectangle comes from the controls report (a surface).
+MODEL_PICTURE = "Media/ScreenParent/Screen"
+# The model camera's clear colour, where the picture shows no model and no surroundings.
+MODEL_BACKGROUND = (33, 36, 46)
+
+
+def picture_pixels(session, name, control):
+    """Saves the window as <name>.png and returns the RGB pixels inside the control's rectangle."""
+    path = session.screenshot(name)
+    geometry = "%dx%d+%d+%d" % (control["w"], control["h"], control["x"], control["y"])
+    raw = subprocess.run([podium_e2e._tool("convert"), path, "-crop", geometry, "+repage", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    return [tuple(raw[index:index + 3]) for index in range(0, len(raw) - 2, 3)]
+
+
+def show_model(session):
+    """The media area shows the model view's picture once the model is placed, with its controls, and a
+    drag across it turns the model."""
+    picture = session.wait_control(MODEL_PICTURE, kind="surface", timeout=60)
+    media = session.find("Player", kind="surface")
+    if not media or not session.inside(picture, media) or picture["w"] != media["w"]:
+        raise podium_e2e.Failure("the model's picture %s is not in the media area %s" % (picture, media))
+    for control in ("MODEL_RESET_VIEW", "FULLSCREEN"):
+        session.wait_control(control)
+    pixels = picture_pixels(session, "model", picture)
+    if len(set(pixels)) < 64:
+        raise podium_e2e.Failure("the model's picture is blank (%d colours)" % len(set(pixels)))
+    drawn = sum(1 for pixel in pixels if max(abs(a - b) for a, b in zip(pixel, MODEL_BACKGROUND)) > 24)
+    if drawn < len(pixels) // 50:
+        raise podium_e2e.Failure("the model's picture shows almost nothing but its background (%d of %d pixels)"
+                                 % (drawn, len(pixels)))
+    print("e2e: the model's picture at %(x)d,%(y)d %(w)dx%(h)d" % picture
+          + " draws %d of %d pixels, %d colours" % (drawn, len(pixels), len(set(pixels))))
+
+    # One finger (the mouse button) turns the model: a drag across the picture's middle, paced as a hand
+    # moves, so the app sees the button held over several frames.
+    x, y = int(picture["x"] + picture["w"] * 0.35), int(picture["y"] + picture["h"] * 0.5)
+    drag = ["mousemove", "--window", session.window, str(x), str(y), "mousedown", "1"]
+    for step in range(1, 11):
+        drag += ["sleep", "0.03", "mousemove", "--window", session.window, str(x + step * 15), str(y)]
+    session.xdotool(*(drag + ["sleep", "0.03", "mouseup", "1"]))
+    session.wait_for(lambda: picture_pixels(session, "model-turned", picture) != pixels, "the drag to turn the model")
+
+
+def play_model_clip(session, viewer):
+    """The clip list opens over the picture; a clip plays on the viewer too, and stops again."""
+    session.click("Animations_LIST")
+    clip = session.wait_control("MODEL_ANIMATION", interactable=True)
+    session.screenshot("model-clips")
+    session.click_control(clip)
+    expect_messages(session, viewer, ["ModelAnimation"], "a clip of the model")
+    session.click_control(session.wait_control("MODEL_ANIMATION", interactable=True))
+    expect_messages(session, viewer, ["ModelAnimation"], "the clip stopped")
+    session.click("Animations_LIST")
+
+
+def model_full_screen(session):
+    """Full screen takes the whole window for the picture; its exit puts it back in the media area."""
+    # The window turns to landscape where it stands: at the screen's left edge it stays on the screen.
+    session.xdotool("windowmove", "--sync", session.window, "0", "0")
+    session.click("FULLSCREEN")
+    full = session.wait_for(lambda: (lambda picture: picture if picture and picture["h"] > picture["w"] / 2 + 1
+                                     else None)(session.find("ScreenParentFullScreen/Screen", kind="surface")),
+                            "the model's picture full screen")
+    exit_button = session.wait_control("FULLSCREEN_EXIT")
+    screen = session.controls()["screen"]
+    session.screenshot("model-fullscreen")
+    print("e2e: the model's picture full screen at %(x)d,%(y)d %(w)dx%(h)d" % full
+          + " in a %(w)dx%(h)d window" % screen + ", its exit at %(x)d,%(y)d" % exit_button)
+    if (full["x"], full["y"], full["w"], full["h"]) != (0, 0, int(screen["w"]), int(screen["h"])):
+        raise podium_e2e.Failure("the model's picture does not fill the window in full screen")
+    session.click("FULLSCREEN_EXIT")
+    session.wait_control(MODEL_PICTURE, kind="surface")
+    session.wait_control("FULLSCREEN")
+
+
+def model_hidden(session, what):
+    session.wait_for(lambda: not session.find(MODEL_PICTURE), "the model's picture to go with " + what)
 
 
 def present_the_rest(session, viewer):
@@ -145,7 +241,8 @@ def present_the_rest(session, viewer):
     expect_messages(session, viewer, ["CloseContent", "ClearScreen", "PlayAudio"], "the slideshow")
     session.screenshot("slideshow")
     tap_entry(session, 6)
-    expect_messages(session, viewer, ["CloseContent", "ClearScreen", "LoadImage", "PlayAudio"],
+    # The entry's sound starts before its picture is asked for.
+    expect_messages(session, viewer, ["CloseContent", "ClearScreen", "PlayAudio", "LoadImage"],
                     "the 360-degree picture with its sound")
     session.screenshot("panorama")
     tap_entry(session, 7)
@@ -153,20 +250,42 @@ def present_the_rest(session, viewer):
     session.screenshot("app")
 
 
+def settled(session, finder, what):
+    """What finder returns once two reports in a row put it at the same place: the quiz lays out the rows
+    of each question anew and a drop-down lays out its list, and a click at a place before that lands on
+    whatever was there."""
+
+    def steady():
+        entry = finder()
+        if not entry:
+            return None
+        frame = (session.controls() or {}).get("frame")
+        session.wait_for(lambda: (session.controls() or {}).get("frame", frame) != frame, "a newer controls report")
+        again = finder()
+        return again if again and all(again[k] == entry[k] for k in ("x", "y", "w", "h")) else None
+
+    return session.wait_for(steady, what + " to settle")
+
+
+def click_settled(session, key):
+    session.click_control(settled(session, lambda: session.find(key, hit=True, interactable=True), "control " + key))
+
+
 def answer_quiz(session, viewer):
     tap_entry(session, 5)
+    model_hidden(session, "the quiz")
     session.wait_control("QUIZ_NEXT", timeout=30)
     session.wait_for(lambda: session.has_text("Вопрос (1 из 2)"), "the first question")
     expect_messages(session, viewer, ["LoadImage"], "the quiz's first question")
-    session.click("Option 1")
+    click_settled(session, "Option 1")
     session.screenshot("quiz")
-    session.click("QUIZ_NEXT")
+    click_settled(session, "QUIZ_NEXT")
     session.wait_for(lambda: session.has_text("Вопрос (2 из 2)"), "the second question")
     # The player closes the picture; it plays nothing for an item without a picture, sound included.
     expect_messages(session, viewer, ["CloseContent"], "the quiz's sound question")
-    session.click("Option 1")
-    session.click("Option 3")
-    session.click("QUIZ_NEXT")
+    click_settled(session, "Option 1")
+    click_settled(session, "Option 3")
+    click_settled(session, "QUIZ_NEXT")
     session.wait_for(lambda: session.has_text("Результат (2 из 2)"), "the results")
     session.screenshot("quiz-results")
     session.click("QUIZ_CLOSE")
@@ -184,11 +303,13 @@ def check_server_record(session):
 
 def change_language(session):
     session.click("SETTINGS")
-    caption = session.wait_for(lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
-    session.click_at(caption["x"] + caption["w"] / 2, caption["y"] + caption["h"] / 2)
-    english = session.wait_for(lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
-                               "the English option")
-    session.click_at(english["x"] + english["w"] / 2, english["y"] + english["h"] / 2)
+    # The panel takes taps once it has come in.
+    session.wait_control("SETTINGS_BACK", interactable=True)
+    caption = settled(session, lambda: next(iter(session.text_entries("Dropdown/Label")), None), "the language")
+    session.click_control(caption)
+    english = settled(session, lambda: next((entry for entry in session.texts() if entry["text"] == "English"), None),
+                      "the English option")
+    session.click_control(english)
     session.wait_for(lambda: session.has_text("Settings"), "the settings title in English")
     session.screenshot("settings-english")
     session.click("SETTINGS_BACK")
@@ -219,5 +340,6 @@ def scenario(session, viewer_binary):
 
 if __name__ == "__main__":
     viewer_binary = os.environ.get("PODIUM_VIEWER") or sys.argv[3]
-    sys.exit(podium_e2e.run(lambda session: scenario(session, viewer_binary),
+    # The screen is wide enough for the window turned to landscape, as the model's full screen turns it.
+    sys.exit(podium_e2e.run(lambda session: scenario(session, viewer_binary), screen=(960, 960),
                             app_args=["--link-port", str(LINK_PORT), "--announce-port", str(ANNOUNCE_PORT)]))

@@ -193,18 +193,24 @@ TEST_F(ContentWebServerTest, FindsNoFileWhenTheHostCarriesNoPort)
 // Run in a child process of its own: once the server has accepted and served a connection, takes the
 // process's descriptors down so that the server cannot open the next file it is asked for. Exits 0 when
 // that request was answered 500 with the failure logged.
-[[noreturn]] void RequestWithNoDescriptorLeft(uint16_t port, const testing::LogCapture& log)
+[[noreturn, maybe_unused]] void RequestWithNoDescriptorLeft(uint16_t port, const testing::LogCapture& log)
 {
     HttpConnection connection(port);
     const bool servedBefore = connection.Get("/content/7/clip.mp4").status == 200;
-    const int lowestFree = ::open("/dev/null", O_RDONLY);
-    ::close(lowestFree);
     rlimit limit {};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    const rlimit none { .rlim_cur = static_cast<rlim_t>(lowestFree), .rlim_max = limit.rlim_max };
-    ::setrlimit(RLIMIT_NOFILE, &none);
-    const int status = connection.Get("/content/7/clip.mp4").status;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    // The server may still be closing the file it just served when the limit falls, and then opens the
+    // next one in the freed slot; such a try is answered 200 and is made again. Only a 200 is retried:
+    // any other answer is the server's answer to a file it could not open.
+    int status = 200;
+    for (int attempt = 0; attempt < 50 && status == 200; ++attempt) {
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        const rlimit none { .rlim_cur = static_cast<rlim_t>(lowestFree), .rlim_max = limit.rlim_max };
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        status = connection.Get("/content/7/clip.mp4").status;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     const bool logged = log.Contains("[ContentWebServer] Response error:");
     std::fprintf(stderr, "served before: %d; answer without descriptors: %d; error logged: %d\n",
         servedBefore, status, logged);

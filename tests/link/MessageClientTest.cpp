@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace podium {
 namespace {
 
@@ -175,6 +177,41 @@ TEST(MessageClientDisconnect, BadLengthFromThePresenterEndsTheConnection)
     ASSERT_TRUE(viewer.WaitForEvent("connected"));
     presenter.Write(testing::LengthBytes(TcpFrame::MaxPayloadLength + 1));
     ASSERT_TRUE(viewer.WaitForEvent("disconnected"));
+}
+
+TEST(MessageClientDisconnect, TheLogSaysWhyTheConnectionEndedBeforeItEnds)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string logged;
+    } cases[] = {
+        { "bad length", testing::LengthBytes(TcpFrame::MaxPayloadLength + 1),
+            "[MessageClient] Presenter [127.0.0.1] sent a frame length of "
+                + std::to_string(TcpFrame::MaxPayloadLength + 1) + " bytes, outside 0 to "
+                + std::to_string(TcpFrame::MaxPayloadLength) + ": disconnected" },
+        { "failing handler", TcpFrame::Pack("fail"),
+            "[MessageClient] Handling a message from the presenter [127.0.0.1] failed [no such control]: "
+            "disconnected" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        RawPresenter presenter;
+        RecordingClient viewer;
+        const auto record = viewer.client->OnMessage;
+        viewer.client->OnMessage = [&](const std::shared_ptr<MessageClient>& self, const std::string& text) {
+            if (text == "fail")
+                throw std::runtime_error("no such control");
+            record(self, text);
+        };
+        viewer.client->Connect("127.0.0.1", presenter.port());
+        presenter.Accept();
+        ASSERT_TRUE(viewer.WaitForEvent("connected"));
+        presenter.Write(test.bytes);
+        ASSERT_TRUE(viewer.WaitForEvent("disconnected"));
+        EXPECT_TRUE(log.Contains(test.logged)) << ::testing::PrintToString(log.Lines());
+    }
 }
 
 TEST(MessageClientReuse, AStaleConnectionNeverClosesTheNewerOne)

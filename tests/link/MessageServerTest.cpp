@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace podium {
@@ -147,6 +149,44 @@ TEST(MessageServerFrames, APeerNotAcceptedIsCappedSmallAndTheRefusalIsLoggedOnce
                   "disconnected"),
         1);
     EXPECT_EQ(host.server.ClientCount(), 1);
+}
+
+TEST(MessageServerFrames, AHandlerThatThrowsDropsOnlyThatPeerAndTheLogNamesWhatItThrew)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::string logged;
+    } cases[] = {
+        { "standard exception", [] { throw std::runtime_error("no such control"); }, "[no such control]" },
+        { "other type", [] { throw 7; }, "[unknown exception of type int]" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::LogCapture log;
+        RecordingServer host;
+        const auto record = host.server.OnMessage;
+        host.server.OnMessage = [&](const std::shared_ptr<ClientHandler>& peer, const std::string& text) {
+            if (text == "fail")
+                test.fail();
+            record(peer, text);
+        };
+        RawSocket failing;
+        failing.Connect(host.port());
+        ASSERT_TRUE(host.WaitForEvent("connected 2"));
+        RawSocket other;
+        other.Connect(host.port());
+        ASSERT_TRUE(host.WaitForEvent("connected 3"));
+
+        failing.Write(TcpFrame::Pack("fail"));
+        ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
+        EXPECT_TRUE(failing.ReadsEndOfStream());
+        EXPECT_TRUE(log.Contains("[ClientHandler] Handling a message from peer [2:127.0.0.1] failed "
+            + test.logged + ": disconnected"));
+        other.Write(TcpFrame::Pack("still here"));
+        ASSERT_TRUE(host.WaitForEvent("message 3 still here"));
+        EXPECT_EQ(host.server.ClientCount(), 1);
+    }
 }
 
 TEST(MessageServerPeers, PastTheLimitOfPeersNotAcceptedTheOldestIsDropped)

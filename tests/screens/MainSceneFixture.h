@@ -69,16 +69,18 @@ public:
         return folder;
     }
     const std::filesystem::path& path() const { return _dir.path(); }
+    // The key the catalogue's models and pictures are enciphered with.
+    const contentserver::MasterKey& key() const { return _key; }
 
 private:
     SampleFolder()
     {
         const auto bytes = contentserver::RandomBytes(32);
-        contentserver::MasterKey key {};
-        std::copy(bytes.begin(), bytes.end(), key.begin());
-        contentserver::GenerateSampleCatalogue(_dir.path(), key);
+        std::copy(bytes.begin(), bytes.end(), _key.begin());
+        contentserver::GenerateSampleCatalogue(_dir.path(), _key);
     }
     testsupport::TempDir _dir;
+    contentserver::MasterKey _key {};
 };
 
 // What the tests stand in for the content player: its busy state and the items it was asked to play.

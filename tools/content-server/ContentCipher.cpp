@@ -1,5 +1,7 @@
 #include "ContentCipher.h"
 
+#include "engine/text/Ascii.h"
+
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -129,17 +131,8 @@ std::optional<MasterKey> ParseHexKey(const std::string& text)
         return std::nullopt;
     MasterKey key {};
     for (size_t index = 0; index < 32; ++index) {
-        auto nibble = [](char character) -> int {
-            if (character >= '0' && character <= '9')
-                return character - '0';
-            if (character >= 'a' && character <= 'f')
-                return character - 'a' + 10;
-            if (character >= 'A' && character <= 'F')
-                return character - 'A' + 10;
-            return -1;
-        };
-        const int high = nibble(trimmed[2 * index]);
-        const int low = nibble(trimmed[2 * index + 1]);
+        const int high = engine::HexDigitValue(trimmed[2 * index]);
+        const int low = engine::HexDigitValue(trimmed[2 * index + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         key[index] = static_cast<uint8_t>(high * 16 + low);
@@ -203,8 +196,7 @@ std::string EncipherImage(const std::filesystem::path& path, const MasterKey& ma
     std::string extension = path.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return std::tolower(c); });
+    extension = engine::ToLowerAscii(extension);
     const auto offset = ImageDataOffset(bytes, extension);
     if (!offset || *offset >= bytes.size())
         throw std::runtime_error("no image data in " + path.string());

@@ -12,7 +12,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/ThreadDispatcher.h"
+#include "playback/FullscreenHandler.h"
 #include "playback/ModelManager.h"
 #include "scene/MainScene.h"
 #include "toolkit/UiCanvas.h"
@@ -42,9 +45,15 @@ protected:
             std::cerr << "podium-model-view: the scene has no model view\n";
             return;
         }
+        // The app shows the model view's picture in the session's media area; with no playlist open here,
+        // it goes back to the top of the model view's own panel.
+        auto* fullscreen = engine::FindFirst<podium::FullscreenHandler>(engine::Inactive::Include);
         for (auto* panel : engine::FindAll<podium::UiCanvas>(engine::Inactive::Include)) {
-            if (panel->sceneObject().name() == "ContentScreen")
-                panel->Show();
+            if (panel->sceneObject().name() != "ContentScreen")
+                continue;
+            if (auto* place = fullscreen ? fullscreen->rectParentDef.get() : nullptr)
+                place->SetParent(&panel->transform(), engine::KeepWorld::No);
+            panel->Show();
         }
         auto item = std::make_shared<podium::ContentItem>(podium::ContentType::Model);
         item->model()->rotationX = -15.0f;

@@ -1,14 +1,15 @@
 #include "content/accounts/Billing.h"
 
-#include "content/model/ContentItem.h"
-#include "content/server/ContentServer.h"
-#include "content/server/ContentServerRequestExt.h"
 #include "content/accounts/DateTimeText.h"
-#include "content/model/ExactJson.h"
 #include "content/accounts/Guid.h"
+#include "content/accounts/StoredRecord.h"
+#include "content/model/ContentItem.h"
+#include "content/model/ExactJson.h"
 #include "content/model/Playlist.h"
 #include "content/model/PlaylistContentItem.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
@@ -307,18 +308,7 @@ bool Billing::StorageSave()
 
 bool Billing::StorageRead()
 {
-    bool existed = false;
-    if (const auto stored = engine::SecurePrefs::TryGetString(STORAGE_KEY)) {
-        try {
-            Deserialize(*stored);
-            existed = true;
-        } catch (const std::exception&) {
-            // Kept aside so that the next save does not replace the only copy; the log names the key only.
-            if (Log::canWarning)
-                Log::Warning(std::string("[Billing] The stored record ") + STORAGE_KEY + " cannot be read");
-            engine::SecurePrefs::MoveAside(STORAGE_KEY);
-        }
-    }
+    const bool existed = ReadStoredRecord("Billing", STORAGE_KEY, Deserialize);
     if (!existed)
         _instance = std::make_unique<Billing>();
     OnLoaded().Send();

@@ -1,6 +1,7 @@
 #include "content/accounts/DateTimeText.h"
 
 #include "engine/core/Engine.h"
+#include "engine/text/Ascii.h"
 
 #include <cctype>
 #include <fmt/format.h>
@@ -43,10 +44,7 @@ engine::Ticks DateTimeText::Parsed::AsUtc() const
 
 std::optional<DateTimeText::Parsed> DateTimeText::Parse(std::string_view text)
 {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
+    text = engine::Trim(text);
     size_t position = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!ReadNumber(text, position, 4, year) || !Expect(text, position, '-')

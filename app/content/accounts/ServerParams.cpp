@@ -1,5 +1,6 @@
 #include "content/accounts/ServerParams.h"
 
+#include "content/accounts/StoredRecord.h"
 #include "content/server/ContentServer.h"
 #include "content/server/ContentServerRequestExt.h"
 #include "engine/prefs/SecurePrefs.h"
@@ -100,19 +101,8 @@ bool ServerParams::StorageSave()
 
 bool ServerParams::StorageRead()
 {
-    const auto stored = engine::SecurePrefs::TryGetString(STORAGE_KEY);
-    if (stored) {
-        try {
-            Deserialize(*stored);
-            return true;
-        } catch (const std::exception&) {
-            // Kept aside so that the next save does not replace the only copy; the log names the key only.
-            if (Log::canWarning)
-                Log::Warning(
-                    std::string("[ServerParams] The stored record ") + STORAGE_KEY + " cannot be read");
-            engine::SecurePrefs::MoveAside(STORAGE_KEY);
-        }
-    }
+    if (ReadStoredRecord("ServerParams", STORAGE_KEY, Deserialize))
+        return true;
     _instance = std::make_unique<ServerParams>();
     return false;
 }

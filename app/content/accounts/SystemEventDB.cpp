@@ -1,6 +1,7 @@
 #include "content/accounts/SystemEventDB.h"
 
 #include "content/accounts/DateTimeText.h"
+#include "content/accounts/StoredRecord.h"
 #include "content/model/ExactJson.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "foundation/Log.h"
@@ -103,32 +104,26 @@ void SystemEventDB::Remove(const std::vector<SystemEvent::Ptr>& events)
 void SystemEventDB::Read()
 {
     auto queue = std::make_unique<SystemEventDB>();
-    const auto stored = engine::SecurePrefs::TryGetString(KEY);
-    if (stored) {
-        try {
-            const Json object = ExactJson::Parse(*stored);
-            if (!object.is_object())
-                throw std::invalid_argument(std::string("the queue is a JSON ") + object.type_name());
-            queue->_initTime = ReadInitTime(object);
-            if (const auto events = object.find("events"); events != object.end() && !events->is_null()) {
-                if (!events->is_array())
-                    throw std::invalid_argument("\"events\" is not a list");
-                for (const auto& event : *events) {
-                    if (!event.is_null())
-                        queue->_events.push_back(SystemEvent::FromJson(event));
-                }
+    // Its charge events must reach the server some day: an unreadable record is moved aside whole, and
+    // while that fails the store refuses every save of the key, so no new queue replaces it.
+    const bool read = ReadStoredRecord("SystemEventDB", KEY, [&](std::string_view stored) {
+        const Json object = ExactJson::Parse(stored);
+        if (!object.is_object())
+            throw std::invalid_argument(std::string("the queue is a JSON ") + object.type_name());
+        queue->_initTime = ReadInitTime(object);
+        if (const auto events = object.find("events"); events != object.end() && !events->is_null()) {
+            if (!events->is_array())
+                throw std::invalid_argument("\"events\" is not a list");
+            for (const auto& event : *events) {
+                if (!event.is_null())
+                    queue->_events.push_back(SystemEvent::FromJson(event));
             }
-            if (!queue->_events.empty() && !queue->_initTime)
-                queue->_initTime = DateTimeText::LocalNow();
-        } catch (const std::exception&) {
-            // Its charge events must reach the server some day: the record is moved aside whole, and
-            // while that fails the store refuses every save of the key, so no new queue replaces it.
-            if (Log::canWarning)
-                Log::Warning(std::string("[SystemEventDB] The stored record ") + KEY + " cannot be read");
-            engine::SecurePrefs::MoveAside(KEY);
-            queue = std::make_unique<SystemEventDB>();
         }
-    }
+        if (!queue->_events.empty() && !queue->_initTime)
+            queue->_initTime = DateTimeText::LocalNow();
+    });
+    if (!read)
+        queue = std::make_unique<SystemEventDB>();
     _instance = std::move(queue);
 }
 

@@ -3,11 +3,11 @@
 #include "content/cache/Cache.h"
 #include "content/crypto/ImageCryptoOffset.h"
 #include "engine/prefs/Base64.h"
+#include "engine/text/Ascii.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -98,35 +98,15 @@ CipherContext NewContext()
     return context;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 // 64 hex digits or the Base64 of 32 bytes.
 bool ParseKeyText(std::string_view text, MasterKey& key)
 {
-    text = Trimmed(text);
+    text = engine::Trim(text);
     if (text.size() == Cryptor::MasterKeySize * 2) {
         bool allHex = true;
         for (size_t index = 0; index < Cryptor::MasterKeySize && allHex; ++index) {
-            const int high = HexDigit(text[index * 2]);
-            const int low = HexDigit(text[index * 2 + 1]);
+            const int high = engine::HexDigitValue(text[index * 2]);
+            const int low = engine::HexDigitValue(text[index * 2 + 1]);
             allHex = high >= 0 && low >= 0;
             key.bytes[index] = static_cast<uint8_t>((high << 4) | low);
         }
@@ -303,6 +283,25 @@ std::optional<Cryptor::Bytes> ReadWholeFile(const std::string& path)
     if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size))
         return std::nullopt;
     return bytes;
+}
+
+// The bytes of an enciphered file; nothing without the key text that deciphers them.
+std::optional<Cryptor::Bytes> ReadEnciphered(const std::string& path, std::string_view meta)
+{
+    if (meta.empty())
+        return std::nullopt;
+    return ReadWholeFile(path);
+}
+
+// Runs `body`, logging a failure it throws and answering nothing for it.
+template <typename Body> auto NothingOnFailure(Body&& body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        LogFailure(error.what());
+        return std::nullopt;
+    }
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes)
@@ -491,9 +490,7 @@ std::optional<std::string> Cryptor::EncryptFileToBase64(const std::string& path)
 
 std::optional<Cryptor::Bytes> Cryptor::DecryptImage(const std::string& path, std::string_view meta)
 {
-    if (path.empty() || meta.empty())
-        return std::nullopt;
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadEnciphered(path, meta);
     if (!bytes)
         return std::nullopt;
     const int64_t length = static_cast<int64_t>(bytes->size());
@@ -511,9 +508,7 @@ std::optional<Cryptor::Bytes> Cryptor::DecryptImage(const std::string& path, std
 
 std::optional<Cryptor::Bytes> Cryptor::DecryptZip(const std::string& path, std::string_view meta)
 {
-    if (path.empty() || meta.empty())
-        return std::nullopt;
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadEnciphered(path, meta);
     if (!bytes)
         return std::nullopt;
     if (bytes->empty())
@@ -537,7 +532,7 @@ std::optional<Cryptor::Bytes> Cryptor::DecryptZip(const std::string& path, std::
 
 std::optional<std::string> Cryptor::EncryptImage(const std::string& pathIn, const std::string& pathOut)
 {
-    try {
+    return NothingOnFailure([&]() -> std::optional<std::string> {
         auto bytes = ReadWholeFile(pathIn);
         if (!bytes)
             return std::nullopt;
@@ -553,15 +548,12 @@ std::optional<std::string> Cryptor::EncryptImage(const std::string& pathIn, cons
             return std::nullopt;
         WriteWholeFile(pathOut, *bytes);
         return meta;
-    } catch (const std::exception& error) {
-        LogFailure(error.what());
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<std::string> Cryptor::EncryptZip(const std::string& pathIn, const std::string& pathOut)
 {
-    try {
+    return NothingOnFailure([&]() -> std::optional<std::string> {
         auto bytes = ReadWholeFile(pathIn);
         if (!bytes)
             return std::nullopt;
@@ -579,15 +571,12 @@ std::optional<std::string> Cryptor::EncryptZip(const std::string& pathIn, const 
             return std::nullopt;
         WriteWholeFile(pathOut, *bytes);
         return meta;
-    } catch (const std::exception& error) {
-        LogFailure(error.what());
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<std::string> Cryptor::CryptFileChunkOLD(const std::string& path)
 {
-    try {
+    return NothingOnFailure([&]() -> std::optional<std::string> {
         auto bytes = ReadWholeFile(path);
         if (!bytes)
             throw CryptorError("Cannot read [" + path + "]");
@@ -603,10 +592,7 @@ std::optional<std::string> Cryptor::CryptFileChunkOLD(const std::string& path)
             throw CryptorError("No scratch path for [" + path + "]");
         WriteWholeFile(target, out);
         return target;
-    } catch (const std::exception& error) {
-        LogFailure(error.what());
-        return std::nullopt;
-    }
+    });
 }
 
 Cryptor::Bytes Cryptor::DecryptFileChunkOLD(const std::string& path)
@@ -626,9 +612,7 @@ Cryptor::Bytes Cryptor::DecryptFileChunkOLD(const std::string& path)
 
 std::optional<Cryptor::Bytes> Cryptor::DecryptZipOLD(const std::string& path, std::string_view meta)
 {
-    if (path.empty() || meta.empty())
-        return std::nullopt;
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadEnciphered(path, meta);
     if (!bytes || bytes->empty())
         return std::nullopt;
     DecryptAesCtr(meta, *bytes, 0, std::min(static_cast<int64_t>(bytes->size()), FILE_CHUNK_SIZE));

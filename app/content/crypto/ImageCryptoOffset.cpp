@@ -1,7 +1,8 @@
 #include "content/crypto/ImageCryptoOffset.h"
 
+#include "engine/text/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -19,10 +20,7 @@ std::string LowerExtension(std::string_view extension)
 {
     if (!extension.empty() && extension.front() == '.')
         extension.remove_prefix(1);
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+    return engine::ToLowerAscii(extension);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "content/model/ContentItem.h"
 #include "content/model/Playlist.h"
 #include "content/model/PlaylistContentItem.h"
+#include "engine/text/Ascii.h"
 #include "foundation/ContentEnums.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -168,9 +168,7 @@ void ReadText(Value& value, std::string_view key, std::optional<std::string>& me
     case json_type::number: {
         // A number where a text belongs keeps its JSON form, as the server wrote it.
         std::string_view token = value.raw_json_token();
-        while (!token.empty() && std::isspace(static_cast<unsigned char>(token.back())))
-            token.remove_suffix(1);
-        member = std::string(token);
+        member = std::string(engine::TrimEnd(token));
         return;
     }
     default:
@@ -201,11 +199,7 @@ template <typename E> void ReadEnum(Value& value, std::string_view key, E& membe
             return;
         }
         for (const auto& [candidate, candidateName] : EnumNames<E>::table) {
-            if (std::equal(
-                    name.begin(), name.end(), candidateName.begin(), candidateName.end(), [](char a, char b) {
-                        return std::tolower(static_cast<unsigned char>(a))
-                            == std::tolower(static_cast<unsigned char>(b));
-                    })) {
+            if (engine::EqualsIgnoringAsciiCase(name, candidateName)) {
                 member = candidate;
                 return;
             }

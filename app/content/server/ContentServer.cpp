@@ -2,9 +2,10 @@
 
 #include "content/cache/Cache.h"
 #include "content/model/ContentFile.h"
+#include "content/model/User.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/MultipartFormDataStream.h"
-#include "content/model/User.h"
+#include "engine/text/Ascii.h"
 #include "foundation/DelayedCall.h"
 #include "foundation/Events.h"
 #include "foundation/Globals.h"
@@ -52,11 +53,6 @@ const char* StatusName(HttpRequest::CompleteStatus status)
         return "Aborted";
     }
     return "Unknown";
-}
-
-bool IsHexDigit(char character)
-{
-    return std::isxdigit(static_cast<unsigned char>(character)) != 0;
 }
 
 // The text of a reply member: a string as its characters, a number as its digits, a bool as
@@ -123,8 +119,8 @@ std::string ContentServer::ContentUrl(std::string_view uri)
             continue;
         }
         // A uri that is already encoded stays as it is.
-        if (character == '%' && index + 2 < uri.size() && IsHexDigit(uri[index + 1])
-            && IsHexDigit(uri[index + 2])) {
+        if (character == '%' && index + 2 < uri.size() && engine::IsHexDigit(uri[index + 1])
+            && engine::IsHexDigit(uri[index + 2])) {
             encoded += '%';
             continue;
         }

@@ -33,6 +33,16 @@ bool IsImageNotUsedAs(const ContentItem& item, ImageUsage usage)
     return item.type == ContentType::Image && item.imageUsage() != usage;
 }
 
+// False for no playlist; otherwise the edit is logged at Debug with the playlist it changes.
+bool StartEdit(const char* operation, const PlaylistPtr& playlist)
+{
+    if (!playlist)
+        return false;
+    if (Log::canDebug)
+        Log::Debug(std::string("[PlaylistDB] ") + operation + " [" + playlist->Serialize() + "]");
+    return true;
+}
+
 } // namespace
 
 const std::vector<PlaylistPtr>& PlaylistDB::items()
@@ -279,41 +289,33 @@ void PlaylistDB::Clear(bool clearCache)
 
 void PlaylistDB::AddPlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Add playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Add playlist [" + playlist->Serialize() + "]");
     _items.push_back(playlist);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistAdded().Send(playlist);
 }
 
 void PlaylistDB::UpdatePlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Update playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update playlist [" + playlist->Serialize() + "]");
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistUpdated().Send(playlist);
 }
 
 void PlaylistDB::DeletePlaylist(const PlaylistPtr& playlist)
 {
-    if (!playlist)
+    if (!StartEdit("Delete playlist", playlist))
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete playlist [" + playlist->Serialize() + "]");
     std::erase(_items, playlist);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistDeleted().Send(playlist);
 }
 
 namespace {
 
+// The entry's playlist, with the edit logged, or null (and an Error) when the playlist is not in the list.
 PlaylistPtr PlaylistOfEntry(const PlaylistDB::PlaylistContentItemPtr& contentItem, const char* operation)
 {
     if (!contentItem)
@@ -322,7 +324,7 @@ PlaylistPtr PlaylistOfEntry(const PlaylistDB::PlaylistContentItemPtr& contentIte
     if (!PlaylistDB::FindPlaylist(contentItem->playlistId, playlist) && Log::canError)
         Log::Error(fmt::format("[PlaylistDB] {0}: playlist [{1}] of entry [{2}] is not in the list",
             operation, contentItem->playlistId, contentItem->id));
-    return playlist;
+    return StartEdit(operation, playlist) ? playlist : nullptr;
 }
 
 } // namespace
@@ -332,11 +334,8 @@ void PlaylistDB::AddPlaylistContentItem(const PlaylistContentItemPtr& contentIte
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Add playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Add playlist content item [" + playlist->Serialize() + "]");
     playlist->content.push_back(contentItem);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemAdded().Send(contentItem);
 }
 
@@ -345,10 +344,7 @@ void PlaylistDB::UpdatePlaylistContentItem(const PlaylistContentItemPtr& content
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Update playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update playlist content item [" + playlist->Serialize() + "]");
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemUpdated().Send(contentItem);
 }
 
@@ -357,35 +353,48 @@ void PlaylistDB::DeletePlaylistContentItem(const PlaylistContentItemPtr& content
     const PlaylistPtr playlist = PlaylistOfEntry(contentItem, "Delete playlist content item");
     if (!playlist)
         return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete playlist content item [" + playlist->Serialize() + "]");
     std::erase(playlist->content, contentItem);
-    Changed();
-    SavePlaylists();
+    SaveEdit();
     Events::PlaylistContentItemDeleted().Send(contentItem);
 }
 
 void PlaylistDB::UpdateContentItem(const ContentItemPtr& contentItem)
 {
+    ReferToChangedContentItem(contentItem, ContentItemChange::Updated);
+}
+
+void PlaylistDB::DeleteContentItem(const ContentItemPtr& contentItem)
+{
+    ReferToChangedContentItem(contentItem, ContentItemChange::Deleted);
+}
+
+// An updated item keeps the references it still fits (an image keeps only the use it now has); a deleted
+// item keeps none. Every playlist that referred to the item hears of it, once per reference.
+void PlaylistDB::ReferToChangedContentItem(const ContentItemPtr& contentItem, ContentItemChange change)
+{
     if (!contentItem)
         return;
+    const bool deleted = change == ContentItemChange::Deleted;
     if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Update content item [" + contentItem->Serialize() + "]");
+        Log::Debug(std::string("[PlaylistDB] ") + (deleted ? "Delete" : "Update") + " content item ["
+            + contentItem->Serialize() + "]");
     const int32_t id = contentItem->id;
     if (id == 0)
         return; // An item the server has not created is referred to by no playlist.
+    const auto keepsUse
+        = [&](ImageUsage usage) { return !deleted && !IsImageNotUsedAs(*contentItem, usage); };
     std::vector<PlaylistPtr> noted;
     for (const auto& playlist : _items) {
         if (playlist->coverId == id) {
-            if (IsImageNotUsedAs(*contentItem, ImageUsage::Cover))
+            if (!keepsUse(ImageUsage::Cover))
                 playlist->coverId = 0;
             noted.push_back(playlist);
         }
-        if (playlist->pauseId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Pause)) {
+        if (playlist->pauseId == id && !keepsUse(ImageUsage::Pause)) {
             playlist->pauseId = 0;
             noted.push_back(playlist);
         }
-        if (playlist->environmentId == id && IsImageNotUsedAs(*contentItem, ImageUsage::Environment)) {
+        if (playlist->environmentId == id && !keepsUse(ImageUsage::Environment)) {
             playlist->environmentId = 0;
             noted.push_back(playlist);
         }
@@ -394,52 +403,13 @@ void PlaylistDB::UpdateContentItem(const ContentItemPtr& contentItem)
             const auto entry = entries[index];
             bool matched = false;
             if (entry->audioId == id) {
-                entry->audioId = id;
+                if (deleted)
+                    entry->audioId = 0;
                 matched = true;
             }
             if (entry->visualId == id) {
-                if (IsImageNotUsedAs(*contentItem, ImageUsage::Content))
+                if (!keepsUse(ImageUsage::Content))
                     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-                else
-                    entry->visualId = id;
-                matched = true;
-            }
-            if (matched)
-                noted.push_back(playlist);
-        }
-    }
-    Changed();
-    for (const auto& playlist : noted)
-        Events::PlaylistUpdated().Send(playlist);
-}
-
-void PlaylistDB::DeleteContentItem(const ContentItemPtr& contentItem)
-{
-    if (!contentItem)
-        return;
-    if (Log::canDebug)
-        Log::Debug("[PlaylistDB] Delete content item [" + contentItem->Serialize() + "]");
-    const int32_t id = contentItem->id;
-    if (id == 0)
-        return; // An item the server has not created is referred to by no playlist.
-    std::vector<PlaylistPtr> noted;
-    for (const auto& playlist : _items) {
-        for (int32_t* reference : { &playlist->coverId, &playlist->pauseId, &playlist->environmentId }) {
-            if (*reference == id) {
-                *reference = 0;
-                noted.push_back(playlist);
-            }
-        }
-        auto& entries = playlist->content;
-        for (size_t index = entries.size(); index-- > 0;) {
-            const auto entry = entries[index];
-            bool matched = false;
-            if (entry->audioId == id) {
-                entry->audioId = 0;
-                matched = true;
-            }
-            if (entry->visualId == id) {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
                 matched = true;
             }
             if (matched)

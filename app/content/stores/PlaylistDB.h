@@ -118,8 +118,15 @@ public:
     static void ResetForTesting();
 
 private:
+    enum class ContentItemChange { Updated, Deleted };
+    static void ReferToChangedContentItem(const ContentItemPtr& contentItem, ContentItemChange change);
     static void SavePlaylists();
     static void Changed() { ++_generation; }
+    static void SaveEdit()
+    {
+        Changed();
+        SavePlaylists();
+    }
 
     static inline std::vector<PlaylistPtr> _items;
     static inline std::vector<PlaylistPtr> _previewItems;

@@ -3,7 +3,7 @@
 #include "content/transfer/HttpRequestSession.h"
 #include "content/transfer/MultipartFormDataStream.h"
 #include "content/transfer/ProgressiveMultipartFormDataContent.h"
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
 #include <cstdio>
 #include <openssl/rand.h>

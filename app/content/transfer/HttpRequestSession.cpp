@@ -2,9 +2,8 @@
 
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/ProgressiveMultipartFormDataContent.h"
+#include "engine/text/Ascii.h"
 
-#include <algorithm>
-#include <cctype>
 #include <curl/curl.h>
 #include <stdexcept>
 
@@ -17,23 +16,6 @@ constexpr long ConnectTimeoutSeconds = 30;
 constexpr long LowSpeedLimitBytes = 1;
 constexpr long LowSpeedTimeSeconds = 120;
 constexpr long MaxRedirects = 10;
-
-std::string Trim(std::string text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
-        ++start;
-    return text.substr(start);
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
-}
 
 } // namespace
 
@@ -89,11 +71,11 @@ size_t OnHeaderLine(char* buffer, size_t size, size_t count, void* user)
             session.current.statusCode = std::atoi(line.c_str() + firstSpace + 1);
             const auto secondSpace = line.find(' ', firstSpace + 1);
             if (secondSpace != std::string::npos)
-                session.current.reasonPhrase = Trim(line.substr(secondSpace + 1));
+                session.current.reasonPhrase = engine::Trim(std::string_view(line).substr(secondSpace + 1));
         }
         return length;
     }
-    const std::string trimmed = Trim(line);
+    const std::string_view trimmed = engine::Trim(line);
     if (trimmed.empty()) {
         const int32_t code = session.current.statusCode;
         if (code < 200)
@@ -109,7 +91,8 @@ size_t OnHeaderLine(char* buffer, size_t size, size_t count, void* user)
     }
     const auto colon = trimmed.find(':');
     if (colon != std::string::npos)
-        session.current.headers[Lower(trimmed.substr(0, colon))] = Trim(trimmed.substr(colon + 1));
+        session.current.headers[engine::ToLowerAscii(trimmed.substr(0, colon))]
+            = engine::Trim(trimmed.substr(colon + 1));
     return length;
 }
 

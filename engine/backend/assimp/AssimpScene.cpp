@@ -2,6 +2,7 @@
 
 #include "engine/backend/assimp/TiffDecoder.h"
 #include "engine/render/Texture.h"
+#include "engine/text/Ascii.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -10,7 +11,6 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -54,13 +54,6 @@ Mat4 ToMat4(const aiMatrix4x4& source)
             result(row, column) = rows[row][column];
     }
     return result;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return text;
 }
 
 void ConvertNodes(const aiNode& node, ModelData& data, int32_t depth)
@@ -162,7 +155,7 @@ ModelTexture ConvertTexture(const aiTexture& source)
     if (source.mHeight == 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(source.pcData);
         texture.bytes.assign(bytes, bytes + source.mWidth);
-        texture.formatHint = Lower(source.achFormatHint);
+        texture.formatHint = ToLowerAscii(source.achFormatHint);
         if (texture.formatHint == "jpeg")
             texture.formatHint = "jpg";
         if (TiffDecoder::LooksLikeTiff(texture.bytes)) {

@@ -1,5 +1,5 @@
-// The session's decode threads: pictures to RGBA on time by the leading clock, sound to the device's
-// format.
+// The session's decode threads: pictures to RGBA on time by the leading clock (or each in turn, as
+// fast as the main thread takes them, when unpaced), sound to the device's format.
 
 #include "engine/backend/ffmpeg/AudioStream.h"
 #include "engine/backend/ffmpeg/FfmpegSession.h"
@@ -22,6 +22,8 @@ constexpr int MaxDecodeErrors = 24;
 constexpr double LateFrameSeconds = 0.25;
 // How long a waiting decoder sleeps between looks at the clock, a seek or the stop.
 constexpr auto ClockPoll = 10ms;
+// Unpaced, how many decoded pictures may wait for the main thread.
+constexpr size_t UnpacedAhead = 3;
 
 } // namespace
 
@@ -57,6 +59,12 @@ void FfmpegSession::VideoMain(std::stop_token stop)
                 avcodec_send_packet(_videoDecoder.get(), nullptr);
                 DecodeVideo(stop, frame.get(), serial, showNow);
                 avcodec_flush_buffers(_videoDecoder.get());
+                if (_config.unpaced) {
+                    // The end comes once the last waiting picture was taken.
+                    std::unique_lock lock(_frameLock);
+                    while (!_queued.empty() && !stop.stop_requested() && serial == _serial.load())
+                        _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _queued.empty(); });
+                }
                 if (!_anyPicture)
                     Fail(NothingDecodedCode(), "no picture could be decoded");
                 _videoDone = true;
@@ -91,7 +99,20 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         _decodeErrors = 0;
         _anyPicture = true;
         const double pts = SecondsOf(frame->best_effort_timestamp, timeBase);
-        if (!showNow) {
+        if (_config.unpaced) {
+            // No clock to wait for: only a pause holds the pictures after the first.
+            if (!showNow) {
+                std::unique_lock lock(_frameLock);
+                while (!stop.stop_requested() && serial == _serial.load() && !_playing)
+                    _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _playing.load(); });
+            }
+            if (stop.stop_requested() || serial != _serial.load()) {
+                av_frame_unref(frame);
+                return;
+            }
+            if (!_audio)
+                SetWallClock(pts);
+        } else if (!showNow) {
             // Wait for the clock, giving way to a seek or the stop.
             while (!stop.stop_requested() && serial == _serial.load() && Clock() < pts) {
                 std::unique_lock lock(_queueLock);
@@ -134,7 +155,12 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         picture.serial = serial;
         {
             const std::lock_guard guard(_frameLock);
-            picture.pixels = std::move(_spare);
+            if (_config.unpaced && !_spares.empty()) {
+                picture.pixels = std::move(_spares.back());
+                _spares.pop_back();
+            } else {
+                picture.pixels = std::move(_spare);
+            }
         }
         picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         // Rows go bottom first, as the engine's textures store them.
@@ -145,6 +171,11 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         const int destinationStride[4] = { -stride, 0, 0, 0 };
         sws_scale(_scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
         av_frame_unref(frame);
+        if (_config.unpaced) {
+            if (!QueuePicture(stop, std::move(picture)))
+                return;
+            continue;
+        }
         {
             const std::lock_guard guard(_frameLock);
             if (_frameFresh && _spare.empty())
@@ -155,6 +186,27 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
         if (!_framePosted.exchange(true))
             _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
     }
+}
+
+bool FfmpegSession::QueuePicture(std::stop_token stop, VideoFrame picture)
+{
+    bool post = false;
+    {
+        std::unique_lock lock(_frameLock);
+        // None is dropped: with the queue full, the main thread takes one first.
+        while (_queued.size() >= UnpacedAhead && !stop.stop_requested() && picture.serial == _serial.load())
+            _frameTaken.wait_for(lock, stop, ClockPoll, [&] { return _queued.size() < UnpacedAhead; });
+        if (stop.stop_requested())
+            return false;
+        if (picture.serial != _serial.load())
+            return true; // decoded before a seek: never shown
+        _queued.push_back(std::move(picture));
+        // One upload queued at a time, so every picture gets a frame of its own.
+        post = !_framePosted.exchange(true);
+    }
+    if (post)
+        _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+    return true;
 }
 
 void FfmpegSession::AudioMain(std::stop_token stop)

@@ -109,6 +109,7 @@ void FfmpegMediaPlayer::DoOpen(const MediaSource& source, bool autoPlay, MediaMa
     config.readTimeout = _readTimeout;
     config.volume = volume();
     config.playerName = name();
+    config.unpaced = _unpaced;
     _session
         = std::make_unique<FfmpegSession>(std::move(config), std::move(mailbox), _listener.get(), _device);
 }

@@ -25,6 +25,10 @@ public:
 
     // How long a network read may stall before the media fails with NetworkFailed (next Open).
     void setReadTimeout(std::chrono::milliseconds timeout) { _readTimeout = timeout; }
+    // Unpaced (off by default; next Open): every picture reaches the texture in turn as fast as it
+    // decodes and the frames take it, none dropped, the sound not played. For benchmarks and
+    // frame-exact checks only.
+    void setUnpaced(bool unpaced) { _unpaced = unpaced; }
 
     double currentTime() const override;
     double duration() const override { return _duration; }
@@ -63,6 +67,7 @@ private:
     std::shared_ptr<SdlAudioDevice> _device;
     MediaMailbox _mailbox;
     std::chrono::milliseconds _readTimeout { 10000 };
+    bool _unpaced { false };
     std::optional<StereoPacking> _mediaPacking;
     std::optional<double> _seekTarget;
     int _seekSerial { 0 };

@@ -30,6 +30,8 @@ constexpr const char* AnalyzeMicroseconds = "5000000";
 // The demuxer reads ahead until every stream has this many packets waiting (or the byte cap is hit).
 constexpr size_t PacketsAhead = 48;
 constexpr size_t MaxQueuedBytes = 32 * 1024 * 1024;
+// Unpaced, the taken pictures' storage kept for the next ones.
+constexpr size_t UnpacedSpares = 4;
 
 std::string ErrorText(int code)
 {
@@ -242,7 +244,7 @@ void FfmpegSession::RunDemux(std::stop_token stop)
         _info.height = stream->codecpar->height;
         _info.packing = StereoOf(stream);
     }
-    if (_info.hasAudio && _device) {
+    if (_info.hasAudio && _device && !_config.unpaced) {
         _audio = std::make_shared<AudioStream>();
         _audio->volume = _config.volume;
         _device->AddStream(_audio);
@@ -366,6 +368,12 @@ void FfmpegSession::PerformSeek(double target, int serial)
         PushItem(_videoQueue, { QueueItem::Kind::Flush, nullptr, serial });
         PushItem(_audioQueue, { QueueItem::Kind::Flush, nullptr, serial });
     }
+    {
+        // Unpaced pictures from before the seek are never shown.
+        const std::lock_guard guard(_frameLock);
+        _queued.clear();
+    }
+    _frameTaken.notify_all();
     if (_audio)
         _audio->Clear(target, serial);
     SetWallClock(target);
@@ -382,8 +390,8 @@ void FfmpegSession::CheckFinished()
     // A decoder that failed marks itself done after posting its failure: that end is no finish.
     if (_failed)
         return;
-    // Sound with no device to play it on keeps time by the clock alone.
-    if (_info.hasAudio && !_audio && WallClock() < _info.duration)
+    // Sound with no device to play it on keeps time by the clock alone (unless nothing is paced).
+    if (_info.hasAudio && !_audio && !_config.unpaced && WallClock() < _info.duration)
         return;
     _finishedPosted = true;
     SetPlaying(false);
@@ -404,6 +412,7 @@ void FfmpegSession::SetPlaying(bool playing)
     if (_audio)
         _audio->playing = playing;
     _queueChanged.notify_all();
+    _frameTaken.notify_all();
 }
 
 int FfmpegSession::Seek(double seconds)
@@ -455,6 +464,22 @@ double FfmpegSession::Clock()
 
 bool FfmpegSession::TakeFrame(VideoFrame& frame)
 {
+    if (_config.unpaced) {
+        const std::lock_guard guard(_frameLock);
+        if (_queued.empty()) {
+            _framePosted = false;
+            return false;
+        }
+        std::swap(frame, _queued.front());
+        _queued.pop_front();
+        _frameTaken.notify_all();
+        // The next waiting picture gets the next frame.
+        if (_queued.empty())
+            _framePosted = false;
+        else
+            _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+        return true;
+    }
     _framePosted = false;
     const std::lock_guard guard(_frameLock);
     if (!_frameFresh)
@@ -467,7 +492,9 @@ bool FfmpegSession::TakeFrame(VideoFrame& frame)
 void FfmpegSession::RecycleFrame(std::vector<uint8_t> pixels)
 {
     const std::lock_guard guard(_frameLock);
-    if (pixels.capacity() > _spare.capacity())
+    if (_config.unpaced && _spares.size() < UnpacedSpares)
+        _spares.push_back(std::move(pixels));
+    else if (pixels.capacity() > _spare.capacity())
         _spare = std::move(pixels);
 }
 

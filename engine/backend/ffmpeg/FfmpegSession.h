@@ -87,6 +87,10 @@ struct SessionConfig {
     std::chrono::milliseconds readTimeout { 10000 };
     float volume { 1.0f };
     std::string playerName;
+    // Unpaced: every picture goes to the main thread in decode order as soon as it decodes (a few may
+    // wait there, one taken per frame), none waits for the clock and none is dropped; the sound is not
+    // played. For measuring the decoder and for frame-exact checks, never for viewers.
+    bool unpaced { false };
 };
 
 // One open media: a demux thread that also keeps the schedule (seeks, the end), a video and an audio
@@ -135,6 +139,7 @@ private:
     void AudioMain(std::stop_token stop);
     void DecodeVideo(std::stop_token stop, AVFrame* frame, int serial, bool& showNow);
     void DecodeAudio(std::stop_token stop, AVFrame* frame, int serial);
+    bool QueuePicture(std::stop_token stop, VideoFrame picture);
     std::optional<QueueItem> Pop(PacketQueue& queue, std::stop_token stop);
     void PushItem(PacketQueue& queue, QueueItem item);
     bool QueuesFull() const;
@@ -197,6 +202,11 @@ private:
     VideoFrame _frame;
     bool _frameFresh { false };
     std::vector<uint8_t> _spare;
+    // Unpaced: the pictures not yet taken, in decode order (a few, so a late frame does not stall the
+    // decoder), the storage of taken ones for the next, and the wake-up when one is taken.
+    std::deque<VideoFrame> _queued;
+    std::vector<std::vector<uint8_t>> _spares;
+    std::condition_variable_any _frameTaken;
     std::atomic<bool> _framePosted { false };
 
     // Last: they stop (and join) first when the session goes.

@@ -3,10 +3,10 @@
 #include "engine/backend/gl/GlTextures.h"
 #include "engine/backend/ttf/TtfFontMetrics.h"
 #include "engine/core/LogSink.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Utf8.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

@@ -108,14 +108,20 @@ void GlUiPass::Add(const UiDrawItem& item)
     // A bare Graphic is an invisible hit area.
 }
 
+bool GlUiPass::UseTexture(Texture* texture, const std::optional<Rect>& clip)
+{
+    if (texture)
+        _textures.Upload(*texture);
+    const bool textured = texture && texture->glName() != 0 && texture->width() > 0;
+    Use(textured ? texture->glName() : 0, clip);
+    return textured;
+}
+
 void GlUiPass::AddImage(const Image& image, const UiDrawItem& item)
 {
     const RectTransform& rectTransform = image.rectTransform();
     Texture* texture = image.texture().get();
-    if (texture)
-        _textures.Upload(*texture);
-    const bool textured = texture && texture->glName() != 0 && texture->width() > 0;
-    Use(textured ? texture->glName() : 0, item.clip);
+    const bool textured = UseTexture(texture, item.clip);
 
     const Color& tint = image.color();
     const float color[4] = { tint.r, tint.g, tint.b, item.alpha };
@@ -198,11 +204,7 @@ void GlUiPass::AddImage(const Image& image, const UiDrawItem& item)
 
 void GlUiPass::AddRawImage(const RawImage& image, const UiDrawItem& item)
 {
-    Texture* texture = image.texture().get();
-    if (texture)
-        _textures.Upload(*texture);
-    const bool textured = texture && texture->glName() != 0 && texture->width() > 0;
-    Use(textured ? texture->glName() : 0, item.clip);
+    UseTexture(image.texture().get(), item.clip);
     const Color& tint = image.color();
     const float color[4] = { tint.r, tint.g, tint.b, item.alpha };
     const RectTransform& rectTransform = image.rectTransform();

@@ -13,6 +13,7 @@ namespace engine {
 class Image;
 class RawImage;
 class Text;
+class Texture;
 struct UiDrawItem;
 } // namespace engine
 
@@ -49,6 +50,9 @@ private:
     void AddText(const Text& text, const UiDrawItem& item);
     // Switches batch when the texture or the clip changes.
     void Use(GLuint texture, const std::optional<Rect>& clip);
+    // Uploads the texture when it needs it and draws with it, or untextured when it has no picture;
+    // true when the texture is drawn.
+    bool UseTexture(Texture* texture, const std::optional<Rect>& clip);
     void Quad(const Mat4& localToWorld, const Rect& rect, const Rect& uv, const float color[4]);
     void Triangle(const Mat4& localToWorld, const Corner (&corners)[3], const float color[4]);
     void Flush();

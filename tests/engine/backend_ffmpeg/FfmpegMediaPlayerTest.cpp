@@ -101,6 +101,10 @@ protected:
         Make(
             "-f lavfi -i testsrc=size=64x64:rate=25 -t 0.3 -c:v mpeg4 -metadata:s:v:0 stereo_mode=top_bottom "
             "stacked.mkv");
+        // Twelve flat pictures 100 s apart, each one step brighter, and a second of sound: 20 minutes of
+        // media that only an unpaced player gets through in a test's time.
+        Make("-f lavfi -i \"color=c=black:size=32x32:rate=1/100,geq=lum='16+N*16':cb=128:cr=128\" -f lavfi "
+             "-i sine=frequency=440:duration=1 -frames:v 12 -c:v mpeg4 -q:v 2 -c:a aac steps.mp4");
         std::ofstream(_clips / "broken.mp4") << std::string(4096, 'z');
     }
     static void TearDownTestSuite()
@@ -457,4 +461,34 @@ TEST_F(FfmpegMediaPlayerTest, SeeksInQuickSuccessionSettleOnTheLastAndPlayOn)
         app, [&] { return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error); }));
     EXPECT_TRUE(recorder.Has(MediaEventType::Finished));
     EXPECT_FALSE(recorder.Has(MediaEventType::Error));
+}
+
+TEST_F(FfmpegMediaPlayerTest, UnpacedHandsEveryPictureOverInTurnWithoutWaitingForTheClock)
+{
+    auto player = MakePlayer();
+    auto* ffmpegPlayer = dynamic_cast<engine::ffmpeg::FfmpegMediaPlayer*>(player.get());
+    ASSERT_NE(ffmpegPlayer, nullptr);
+    ffmpegPlayer->setUnpaced(true);
+    Recorder recorder(*player);
+    ASSERT_TRUE(player->Open(Clip("steps.mp4"), /*autoPlay=*/true));
+    // Each frame that changed the texture: the brightness of its picture.
+    std::vector<int> shown;
+    uint64_t revision = player->videoTexture()->revision();
+    const bool ended = StepUntil(app, [&] {
+        const auto& texture = *player->videoTexture();
+        if (texture.revision() != revision && !texture.pixels().empty()) {
+            revision = texture.revision();
+            shown.push_back(texture.pixels()[0]);
+        }
+        return recorder.Has(MediaEventType::Finished) || recorder.Has(MediaEventType::Error);
+    });
+    ASSERT_TRUE(ended) << "the 20 minutes of pictures were paced, " << shown.size() << " shown";
+    EXPECT_THAT(recorder.types,
+        ElementsAre(MediaEventType::MetadataReady, MediaEventType::Started, MediaEventType::FirstFrameReady,
+            MediaEventType::Finished));
+    EXPECT_NEAR(player->duration(), 1200.0, 1.0);
+    // Twelve pictures, every one of them and in order: none dropped, none shown twice.
+    ASSERT_EQ(shown.size(), 12u);
+    for (size_t index = 1; index < shown.size(); ++index)
+        EXPECT_GT(shown[index], shown[index - 1] + 8) << "picture " << index;
 }

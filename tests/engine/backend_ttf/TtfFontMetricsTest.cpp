@@ -1,7 +1,7 @@
 #include "engine/backend/ttf/TtfFontMetrics.h"
 
+#include "engine/text/Utf8.h"
 #include "engine/ui/TextLayout.h"
-#include "engine/ui/Utf8.h"
 
 #include <gtest/gtest.h>
 

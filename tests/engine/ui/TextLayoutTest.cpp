@@ -1,6 +1,6 @@
 #include "engine/ui/TextLayout.h"
 
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -91,45 +91,6 @@ TEST(LayOutText, LinesFittingHeightCountsWholeLines)
     EXPECT_EQ(layout.LinesFittingHeight(36), 3);
     EXPECT_EQ(layout.LinesFittingHeight(30), 2);
     EXPECT_EQ(layout.LinesFittingHeight(1), 1);
-}
-
-TEST(Utf8, DecodesAndEncodesWithReplacementForBadBytes)
-{
-    EXPECT_EQ(DecodeUtf8("Аб₽"), U"Аб₽");
-    EXPECT_EQ(EncodeUtf8(U"Аб₽"), "Аб₽");
-    EXPECT_EQ(DecodeUtf8("a\xff"
-                         "b"),
-        U"a\uFFFDb");
-    EXPECT_EQ(DecodeUtf8("\xd0"), U"\uFFFD"); // cut sequence
-    EXPECT_EQ(DecodeUtf8("\xc0\x80"), U"\uFFFD\uFFFD"); // overlong
-    EXPECT_EQ(CountCodePoints("Привет"), 6u);
-}
-
-TEST(Utf8, ToValidUtf8ReplacesEachMaximalBadSubsequenceOnce)
-{
-    struct Case {
-        const char* name;
-        std::string input;
-        std::string expected;
-    };
-    const std::string replacement = "\xef\xbf\xbd";
-    const Case cases[] = {
-        { "well formed", "A\xd0\x90\xe2\x82\xbd\xf0\x9f\x98\x80", "A\xd0\x90\xe2\x82\xbd\xf0\x9f\x98\x80" },
-        { "empty", "", "" },
-        { "lone Latin-1 byte", "Caf\xe9!", "Caf" + replacement + "!" },
-        { "cut three-byte sequence", "\xe2\x82" "A", replacement + "A" },
-        { "cut at the end", "ok\xf0\x9f\x98", "ok" + replacement },
-        { "stray continuation bytes", "\x80\x80", replacement + replacement },
-        { "overlong two-byte", "\xc0\x80", replacement + replacement },
-        { "overlong three-byte", "\xe0\x80\x80", replacement + replacement + replacement },
-        { "surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
-        { "past U+10FFFF", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },
-        { "invalid lead", "\xff" "b", replacement + "b" },
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(ToValidUtf8(test.input), test.expected);
-    }
 }
 
 } // namespace

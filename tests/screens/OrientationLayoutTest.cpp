@@ -1,0 +1,294 @@
+// Every screen of the main scene laid out in a portrait and in a landscape window: each visible control
+// and label lies inside the window, the two-column screens put their columns side by side when the
+// window is wide, and turning the window at run time lays the open screen out again (and back).
+
+#include "MainSceneFixture.h"
+
+#include "content/model/ContentItem.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "scene/ControlsReport.h"
+#include "screens/ContentImageUi.h"
+#include "screens/ContentViewerDialog.h"
+#include "screens/ContentViewerDownloadDialog.h"
+#include "screens/LoginDialog.h"
+#include "screens/NumKeyboard.h"
+#include "screens/PlaylistContentPreviewDialog.h"
+#include "screens/PlaylistDialog.h"
+#include "screens/SessionDialog.h"
+#include "toolkit/UiButton.h"
+#include "toolkit/UiCanvas.h"
+#include "toolkit/UiEvents.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace podium::testing {
+namespace {
+
+struct WindowSize {
+    int32_t width;
+    int32_t height;
+    const char* name;
+};
+
+constexpr WindowSize Portrait { 540, 960, "portrait 540x960" };
+constexpr WindowSize Landscape { 960, 540, "landscape 960x540" };
+
+// A control or label from the controls report, in window pixels from the top-left.
+struct Seen {
+    std::string what;
+    float x, y, w, h;
+    float right() const { return x + w; }
+    float bottom() const { return y + h; }
+};
+
+engine::RectTransform& RectOf(engine::SceneObject& object)
+{
+    return static_cast<engine::RectTransform&>(object.transform());
+}
+
+engine::RectTransform& RectOf(engine::Transform& transform)
+{
+    return static_cast<engine::RectTransform&>(transform);
+}
+
+class OrientationLayoutTest : public ScreensTest {
+protected:
+    void Resize(const WindowSize& size)
+    {
+        app->SetScreenSize(size.width, size.height);
+        Settle();
+    }
+
+    // Lets panel animations and layout passes finish.
+    void Settle() { app->RunFrames(30); }
+
+    std::vector<Seen> Report()
+    {
+        const auto report = nlohmann::json::parse(ControlsReport::Describe());
+        std::vector<Seen> seen;
+        for (const auto& control : report["controls"]) {
+            const std::string id = control["id"].get<std::string>();
+            seen.push_back({ (id.empty() ? std::string() : id + " ") + control["path"].get<std::string>(),
+                control["x"].get<float>(), control["y"].get<float>(), control["w"].get<float>(),
+                control["h"].get<float>() });
+        }
+        for (const auto& text : report["texts"])
+            seen.push_back({ "text \"" + text["text"].get<std::string>() + "\" " + text["path"].get<std::string>(),
+                text["x"].get<float>(), text["y"].get<float>(), text["w"].get<float>(), text["h"].get<float>() });
+        return seen;
+    }
+
+    const Seen* FindSeen(const std::vector<Seen>& seen, const std::string& ending)
+    {
+        for (const Seen& entry : seen)
+            if (entry.what.size() >= ending.size()
+                && entry.what.compare(entry.what.size() - ending.size(), ending.size(), ending) == 0)
+                return &entry;
+        return nullptr;
+    }
+
+    // What lies (partly) outside the window; one line each.
+    std::string Outside(const WindowSize& size)
+    {
+        std::ostringstream out;
+        const std::vector<Seen> seen = Report();
+        EXPECT_FALSE(seen.empty()) << "nothing on screen";
+        for (const Seen& entry : seen) {
+            constexpr float Slack = 1.0f;
+            if (entry.x < -Slack || entry.y < -Slack || entry.right() > size.width + Slack
+                || entry.bottom() > size.height + Slack)
+                out << "  " << entry.what << " at " << entry.x << "," << entry.y << " " << entry.w << "x" << entry.h
+                    << "\n";
+        }
+        return out.str();
+    }
+
+    // Signed in as a server login leaves it: the login panels hidden, the playlists loaded and shown,
+    // free rotation.
+    void SignIn()
+    {
+        SignInAndLoad();
+        LoginDialog& login = Find<LoginDialog>();
+        login.canvasLogin->Hide();
+        login.canvasPhone->Hide();
+        Events::LogIn().Send(Globals::user);
+        engine::Screen::setOrientation(engine::ScreenOrientation::Auto);
+        ASSERT_TRUE(Pump([&] { return !PlaylistDB::items().empty(); }));
+        Settle();
+    }
+
+    void Click(const std::string& buttonId)
+    {
+        for (UiButton* button : engine::FindAll<UiButton>())
+            if (button->buttonId == buttonId && button->IsActiveAndEnabled()) {
+                button->Click();
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no button " << buttonId;
+    }
+
+    void OpenSession()
+    {
+        Events::Session::LoadPlaylist().Send(DemoPlaylist());
+        ASSERT_TRUE(Pump([&] { return !Find<SessionDialog>().rows().empty(); }));
+        Settle();
+    }
+
+    void OpenPreview()
+    {
+        PlaylistDB::LoadPreviewFromServer();
+        ASSERT_TRUE(Pump([&] { return !PlaylistDB::previewItems().empty(); }));
+        Events::Session::LoadPlaylistPreview().Send(PlaylistDB::previewItems().back());
+        ASSERT_TRUE(Pump([&] { return !Find<PlaylistContentPreviewDialog>().rows().empty(); }));
+        Settle();
+    }
+
+    void OpenQuiz()
+    {
+        OpenSession();
+        const ContentItemPtr quiz = ContentDB::FindItem(10);
+        ASSERT_TRUE(quiz && quiz->quiz());
+        Events::Quiz::Play().Send(DemoPlaylist(), quiz);
+        Settle();
+    }
+};
+
+// Opens each screen after sign-in, in both window shapes, and checks that nothing is drawn outside.
+TEST_F(OrientationLayoutTest, EveryScreenAfterSignInStaysInsideTheWindowInBothOrientations)
+{
+    SignIn();
+    struct Case {
+        const char* screen;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases {
+        { "playlists", [] {}, [] {} },
+        { "tags", [&] { Click("SHOW_TAGS"); },
+            [&] {
+                Find<PlaylistDialog>().canvasTags->Hide();
+                Settle();
+            } },
+        { "preview", [&] { OpenPreview(); }, [&] { Click("CLOSE_CONTENT_PREVIEW"); } },
+        { "settings", [&] { Click("SETTINGS"); }, [&] { Click("SETTINGS_BACK"); } },
+        { "viewer connection",
+            [&] {
+                Find<ContentViewerDialog>().canvasDialog->Show();
+                Settle();
+            },
+            [&] {
+                Find<ContentViewerDialog>().canvasDialog->Hide();
+                Settle();
+            } },
+        { "message box",
+            [&] {
+                Message::Question("Удалить скачанные файлы плейлиста?", "Удалить", [](bool) {});
+                Settle();
+            },
+            [&] { Click("MESSAGE_NO"); } },
+        { "session", [&] { OpenSession(); }, [] {} },
+        { "viewer download",
+            [&] {
+                Events::NetMessages::ViewerConnected().Send();
+                Settle();
+                Click("VR_VIEWER_DOWNLOAD");
+            },
+            [&] { Click("VR_VIEWER_DOWNLOAD_CLOSE"); } },
+        { "quiz", [&] { OpenQuiz(); }, [] {} },
+    };
+    for (const Case& screen : cases) {
+        Resize(Portrait);
+        screen.open();
+        for (const WindowSize& size : { Portrait, Landscape, Portrait }) {
+            Resize(size);
+            EXPECT_EQ(Outside(size), "") << screen.screen << " in " << size.name << " draws outside the window";
+        }
+        screen.close();
+    }
+}
+
+TEST_F(OrientationLayoutTest, TheSessionPutsTheMediaBesideTheEntriesWhenWideAndBackAboveThemWhenTall)
+{
+    SignIn();
+    OpenSession();
+    auto media = [&] { return Find<SessionDialog>().rectMedia->WorldBoundingRect(); };
+    // The entries' viewport: the part of the list on screen.
+    auto entries = [&] { return RectOf(*Find<SessionDialog>().transParent->parent()).WorldBoundingRect(); };
+
+    Resize(Portrait);
+    const engine::Rect tallMedia = media();
+    EXPECT_GE(tallMedia.y, entries().yMax() - 1.0f) << "the media is above the entries";
+    EXPECT_EQ(Outside(Portrait), "");
+
+    Resize(Landscape);
+    EXPECT_LE(media().xMax(), entries().x + 1.0f) << "the media is left of the entries";
+    EXPECT_GT(media().height, entries().height * 0.6f);
+    EXPECT_EQ(Outside(Landscape), "");
+
+    Resize(Portrait);
+    const engine::Rect again = media();
+    EXPECT_NEAR(again.x, tallMedia.x, 0.5f);
+    EXPECT_NEAR(again.y, tallMedia.y, 0.5f);
+    EXPECT_NEAR(again.width, tallMedia.width, 0.5f);
+    EXPECT_NEAR(again.height, tallMedia.height, 0.5f);
+}
+
+TEST_F(OrientationLayoutTest, ThePreviewPutsItsHeaderBesideTheEntriesWhenWide)
+{
+    SignIn();
+    OpenPreview();
+    auto& dialog = Find<PlaylistContentPreviewDialog>();
+    auto cover = [&] { return RectOf(dialog.playlistThumbnail->sceneObject()).WorldBoundingRect(); };
+    auto rows = [&] { return RectOf(*dialog.transParent->parent()).WorldBoundingRect(); };
+
+    // The cover, as wide as the screen's smaller side, fits across a tall window.
+    for (const WindowSize& size : { Portrait, Landscape }) {
+        Resize(size);
+        EXPECT_GE(cover().x, -1.0f) << size.name;
+        EXPECT_LE(cover().xMax(), size.width + 1.0f) << size.name;
+    }
+    Resize(Portrait);
+    EXPECT_GE(cover().y, rows().yMax() - 1.0f) << "the cover is above the entries";
+    Resize(Landscape);
+    EXPECT_LE(cover().xMax(), rows().x + 1.0f) << "the cover is left of the entries";
+    EXPECT_GT(rows().width, Landscape.width * 0.35f) << "the entries keep a readable width";
+    EXPECT_LT(cover().width, Landscape.width * 0.65f);
+    EXPECT_EQ(Outside(Landscape), "");
+    Resize(Portrait);
+    EXPECT_GE(cover().y, rows().yMax() - 1.0f);
+}
+
+// The login screen keeps its portrait design: a wide window shows it as an upright column in the middle,
+// with the keypad under the number inside that column.
+TEST_F(OrientationLayoutTest, TheLoginStaysAnUprightColumnInTheMiddleOfAWideWindow)
+{
+    LoginDialog& login = Find<LoginDialog>();
+    Settle();
+
+    engine::PointerData pointer;
+    login.eventsPhone->onPointerClick.Emit(pointer);
+    Settle();
+    ASSERT_TRUE(login.numKeyboard->canvas->isShowed());
+
+    for (const WindowSize& size : { Portrait, Landscape, Portrait }) {
+        Resize(size);
+        EXPECT_EQ(Outside(size), "") << "the login in " << size.name << " draws outside the window";
+        const std::vector<Seen> seen = Report();
+        const Seen* next = FindSeen(seen, "LOGIN_NEXT Canvas/Login/Frame/Phone/Next");
+        const Seen* key = FindSeen(seen, "NUM_KEY_5 Canvas/Login/Frame/Keypad/Tray/Keys/Key5");
+        ASSERT_TRUE(next && key) << size.name;
+        EXPECT_NEAR(next->x + next->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
+        EXPECT_NEAR(key->x + key->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
+        EXPECT_LT(next->bottom(), key->y) << "the keypad lies under the button in " << size.name;
+        if (size.width > size.height) {
+            EXPECT_LT(next->w, size.width / 2.0f) << "an upright column, not stretched over the wide window";
+        }
+    }
+}
+
+} // namespace
+} // namespace podium::testing
