@@ -1,6 +1,7 @@
 #include "support/AppStatics.h"
 
 #include "content/cache/Cache.h"
+#include "content/crypto/Cryptor.h"
 #include "content/model/User.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Globals.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace podium {
 namespace {
@@ -42,6 +44,12 @@ TEST(AppStatics, TheResetPutsEveryLayersHoldersBackToTheirStartState)
             } },
         { "the cache's root (content)", [&] { Cache::SetDataPath(dir.path()); },
             [&] { return Cache::dataPath() != dir.path().string(); } },
+        { "the content key (content)",
+            [] {
+                const std::vector<uint8_t> key(32, 7);
+                ASSERT_TRUE(Cryptor::SetMasterKey(key));
+            },
+            [] { return !Cryptor::HasMasterKey(); } },
         { "the signed-in account (foundation)", [] { Globals::user = std::make_shared<User>(); },
             [] { return Globals::user == nullptr; } },
         { "the operator setting (foundation)", [] { Settings::isOperator = true; },

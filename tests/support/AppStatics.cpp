@@ -4,6 +4,7 @@
 #include "content/accounts/ServerParams.h"
 #include "content/accounts/SystemEventDB.h"
 #include "content/cache/Cache.h"
+#include "content/crypto/Cryptor.h"
 #include "content/server/ContentServer.h"
 #include "content/stores/ContentDB.h"
 #include "content/stores/PlaylistDB.h"
@@ -56,6 +57,7 @@ void ResetAppStatics()
     ServerParams::ResetForTesting();
     SystemEventDB::ResetForTesting();
     Cache::ResetForTesting();
+    Cryptor::ClearMasterKey();
 
     Globals::ResetForTesting();
     Settings::ResetForTesting();
