@@ -317,8 +317,12 @@ class Session:
         """Saves the window as shots/<name>.png and fails when it shows one flat colour."""
         path = os.path.join(self.shots, name + ".png")
         env = dict(os.environ, DISPLAY=self.display)
-        subprocess.run([_tool("import"), "-window", self.window, path], env=env, check=True,
+        # xwd only reads the window's pixels. ImageMagick's import, used here before, now and then made the
+        # server close the app's own connection while it grabbed the window.
+        dump = os.path.join(self.work, "screenshot.xwd")
+        subprocess.run([_tool("xwd"), "-silent", "-id", str(self.window), "-out", dump], env=env, check=True,
                        capture_output=True)
+        subprocess.run([_tool("convert"), "xwd:" + dump, path], check=True, capture_output=True)
         raw = subprocess.run([_tool("convert"), path, "-resize", "135x240!", "rgb:-"],
                              capture_output=True, check=True).stdout
         colours = {raw[index:index + 3] for index in range(0, len(raw), 3)}
