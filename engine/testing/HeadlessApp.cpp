@@ -4,25 +4,17 @@
 #include "engine/core/LogSink.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/Screen.h"
+#include "engine/testing/ResetStatics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <cstdlib>
-#include <stdexcept>
-#include <system_error>
 
 namespace engine::testing {
 
 namespace {
-
-std::filesystem::path MakeTempDataDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "podium-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary data directory");
-    return pattern;
-}
 
 bool LogRequestedByEnvironment()
 {
@@ -40,11 +32,10 @@ HeadlessApp::HeadlessApp()
 HeadlessApp::HeadlessApp(Options options)
     : _stderrWas(LogSink::stderrEnabled())
     , _frameTime(options.frameTime)
-    , _dataDir(MakeTempDataDir())
     , _clock(std::make_shared<FakeClock>())
 {
     LogSink::SetStderrEnabled(options.logToStderr || LogRequestedByEnvironment());
-    options.config.dataDirOverride = _dataDir;
+    options.config.dataDirOverride = _dataDir.path();
     options.config.windowWidth = options.screenWidth;
     options.config.windowHeight = options.screenHeight;
     _engine = std::make_unique<Engine>(options.config, _clock);
@@ -61,10 +52,7 @@ HeadlessApp::~HeadlessApp()
 {
     _engine.reset();
     PlatformServices::Stop();
-    PlatformServices::ResetForTesting();
-    Input::ResetForTesting();
-    std::error_code ignored;
-    std::filesystem::remove_all(_dataDir, ignored);
+    ResetEngineStatics();
     LogSink::SetStderrEnabled(_stderrWas);
 }
 
@@ -83,6 +71,7 @@ void HeadlessApp::StepFrame()
 {
     _clock->AdvanceReal(_frameTime);
     FrameLoop::RunFrame(_frameTime);
+    ++_frameCount;
     auto pending = std::move(_afterNextFrame);
     _afterNextFrame.clear();
     for (auto& inject : pending)
@@ -113,6 +102,18 @@ bool HeadlessApp::RunUntil(const std::function<bool()>& pred, int32_t maxFrames)
         return true;
     ADD_FAILURE() << "condition not met within " << maxFrames << " frames";
     return false;
+}
+
+bool HeadlessApp::PumpUntil(
+    std::string_view what, const std::function<bool()>& pred, std::chrono::milliseconds bound)
+{
+    return testsupport::PumpFor(
+        what,
+        [this] {
+            StepFrame();
+            std::this_thread::yield();
+        },
+        pred, bound);
 }
 
 void HeadlessApp::Pause()

@@ -6,9 +6,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
 #include "engine/math/Vector.h"
-#include "engine/testing/CapturingLogSink.h"
 #include "engine/ui/Ui.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,8 +51,8 @@ public:
 
     Engine& engine() { return *_engine; }
     FakeClock& clock() { return *_clock; }
-    CapturingLogSink& log() { return _log; }
-    const std::filesystem::path& dataDir() const { return _dataDir; }
+    testsupport::LogCapture& log() { return _log; }
+    const std::filesystem::path& dataDir() const { return _dataDir.path(); }
     float frameTime() const { return _frameTime; }
     void setFrameTime(float seconds) { _frameTime = seconds; }
 
@@ -62,8 +65,14 @@ public:
     // ceil(seconds / frameTime) frames.
     void RunFor(double seconds);
     // Steps until pred holds (checked before each frame); at maxFrames the test fails and this
-    // returns false.
+    // returns false. For what the frames themselves bring about.
     bool RunUntil(const std::function<bool()>& pred, int32_t maxFrames);
+    // Steps until pred holds, yielding between frames, bounded by real time: for what other threads
+    // bring about while the frames run. When it gives up the test fails naming `what`.
+    bool PumpUntil(std::string_view what, const std::function<bool()>& pred,
+        std::chrono::milliseconds bound = testsupport::WaitBound);
+    // The frames stepped so far; the reference stays valid while the app lives.
+    const int32_t& frameCount() const { return _frameCount; }
 
     // The window is hidden: OnAppPause(true) at once; frames stepped meanwhile move real time only.
     void Pause();
@@ -91,10 +100,11 @@ public:
     void InjectWheel(float steps);
 
 private:
-    CapturingLogSink _log;
+    testsupport::LogCapture _log { testsupport::LogCapture::Stderr::Keep };
     bool _stderrWas;
     float _frameTime;
-    std::filesystem::path _dataDir;
+    int32_t _frameCount { 0 };
+    testsupport::TempDir _dataDir;
     std::shared_ptr<FakeClock> _clock;
     std::unique_ptr<Engine> _engine;
     // Input to queue once the next frame has run (the release of a tap).

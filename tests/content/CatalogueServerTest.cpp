@@ -7,29 +7,29 @@
 
 #include "EngineFixture.h"
 #include "SampleCatalogue.h"
-#include "TransferTempDir.h"
 #include "content/cache/Cache.h"
+#include "content/crypto/Cryptor.h"
 #include "content/model/ContentFile.h"
+#include "content/model/User.h"
 #include "content/server/ContentServer.h"
 #include "content/server/ContentServerRequestExt.h"
-#include "content/crypto/Cryptor.h"
 #include "content/transfer/HttpPost.h"
+#include "content/transfer/HttpRequestSession.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/MultipartFormDataStream.h"
-#include "content/model/User.h"
-#include "content/transfer/HttpRequestSession.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <future>
+#include <httplib.h>
 #include <sys/stat.h>
 
 namespace podium {
@@ -82,7 +82,7 @@ private:
         std::copy(bytes.begin(), bytes.end(), _key.begin());
         contentserver::GenerateSampleCatalogue(_dir.path(), _key);
     }
-    podium::testing::TempDir _dir;
+    testsupport::TempDir _dir;
     contentserver::MasterKey _key {};
 };
 
@@ -95,10 +95,8 @@ protected:
         EngineFixture::SetUp();
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
-        Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "data");
         Cache::Init();
-        ContentServer::ResetForTesting();
         Load([](engine::Scene& scene) { scene.CreateObject("DelayedCall").AddComponent<DelayedCall>(); });
         contentserver::ServerOptions options;
         options.folder = SampleFolder::Get().path();
@@ -111,24 +109,7 @@ protected:
         ContentServer::ResetForTesting();
         Pump([] { return HttpRequestThreads::RunningCount() == 0; });
         _server.reset();
-        Cache::ResetForTesting();
-        engine::Prefs::ResetForTesting();
-        Settings::ResetForTesting();
         EngineFixture::TearDown();
-    }
-
-    bool Pump(const std::function<bool()>& predicate)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met in time";
-                return false;
-            }
-            StepFrame();
-            std::this_thread::yield();
-        }
-        return true;
     }
 
     Reply Await(const ContentServerRequest::Ptr& request)
@@ -159,7 +140,7 @@ protected:
         return JsonValue::parse(future.get(), nullptr, false);
     }
 
-    podium::testing::TempDir _dir;
+    testsupport::TempDir _dir;
     std::unique_ptr<contentserver::CatalogueServer> _server;
 };
 
@@ -358,7 +339,7 @@ TEST_F(CatalogueServerTest, FileStoreServesOnlyRegularFilesAndRefusesRangesPastT
     }
     ASSERT_FALSE(uri.empty());
     const auto size = std::filesystem::file_size(content / uri);
-    podium::testing::TempDir outside;
+    testsupport::TempDir outside;
     outside.WriteFile("secret.txt", "outside the store");
     std::filesystem::create_symlink(outside.path() / "secret.txt", content / "link-out.txt");
     std::filesystem::create_symlink(content / uri, content / "link-in.bin");

@@ -5,6 +5,7 @@
 #include "content/model/User.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "support/AppStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST(ContentItemProperties, IsNewWhenTheCatalogueLacksTheId)
 
 class VideoStreamChoice : public ::testing::Test {
 protected:
-    void TearDown() override { Settings::ResetForTesting(); }
+    void TearDown() override { testing::ResetAppStatics(); }
 
     static ContentDataVideo Video(std::initializer_list<std::pair<VideoQuality, const char*>> streams)
     {

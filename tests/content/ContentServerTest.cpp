@@ -3,19 +3,19 @@
 #include "EngineFixture.h"
 #include "ScriptedHttpServer.h"
 #include "TestHandler.h"
-#include "TransferTempDir.h"
 #include "content/cache/Cache.h"
 #include "content/model/ContentFile.h"
 #include "content/model/ContentItem.h"
+#include "content/model/User.h"
 #include "content/server/ContentServerRequestExt.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/MultipartFormDataStream.h"
-#include "content/model/User.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -128,10 +128,8 @@ protected:
         EngineFixture::SetUp();
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
-        Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "data");
         Cache::Init();
-        ContentServer::ResetForTesting();
         Load([](engine::Scene& scene) { scene.CreateObject("DelayedCall").AddComponent<DelayedCall>(); });
         Events::Message().Listen(_handler, [this](const std::string& text) { _messages.push_back(text); });
         Events::NoInternet().Listen(_handler, [this] { _messages.push_back("<NoInternet>"); });
@@ -141,28 +139,11 @@ protected:
     {
         ContentServer::ResetForTesting();
         _handler.Destroy();
-        Cache::ResetForTesting();
-        engine::Prefs::ResetForTesting();
-        Settings::ResetForTesting();
         EngineFixture::TearDown();
     }
 
     void UseServer(const ScriptedHttpServer& server) { Settings::setServerUrl(server.Url("")); }
 
-    // Steps frames until the predicate holds, with a bound in real time (transfers run on their threads).
-    bool Pump(const std::function<bool()>& predicate, std::chrono::seconds bound = std::chrono::seconds(20))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met in time";
-                return false;
-            }
-            StepFrame();
-            std::this_thread::yield();
-        }
-        return true;
-    }
     // Lets every transfer thread end, so nothing arrives after the test looked.
     void Drain()
     {
@@ -172,7 +153,7 @@ protected:
 
     ContentFile File(const std::string& uri, int64_t size) { return ContentFile { uri, size }; }
 
-    podium::testing::TempDir _dir;
+    testsupport::TempDir _dir;
     podium::testing::TestHandler _handler;
     std::vector<std::string> _messages;
 };
@@ -186,7 +167,7 @@ TEST_F(ContentServerTest, LoginCommandPostsItsFieldsInOrderWithoutToken)
     UseServer(server);
     Recorder recorder;
     auto request = ContentServer::LoginCallAdd("7-9990000001");
-    recorder.Attach(request, "", &_frames);
+    recorder.Attach(request, "", &app().frameCount());
     const int postedAt = frames();
     EXPECT_EQ(recorder.CompletionCount(), 0u) << "a POST never completes inside the call";
     ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
@@ -337,7 +318,7 @@ TEST_F(ContentServerTest, CachedFileCompletesNextFrameOnTheMainThreadUnlisted)
     _dir.WriteFile("data/content/item-1/a.bin", "0123456789");
     Recorder recorder;
     auto request = ContentServer::DownloadFile(File("item-1/a.bin", 10), true, true);
-    recorder.Attach(request, "", &_frames);
+    recorder.Attach(request, "", &app().frameCount());
     const int calledAt = frames();
     EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
     ContentServer::AbortAll(); // cannot reach it
@@ -364,7 +345,7 @@ TEST_F(ContentServerTest, WrongSizeIsDownloadedAgainIntoTheCache)
     ASSERT_TRUE(Pump([&] { return recorder.CompletionCount() == 1; }));
     EXPECT_TRUE(recorder.completions[0].success);
     EXPECT_FALSE(recorder.completions[0].onMainThread) << "a download completes on its worker thread";
-    EXPECT_EQ(podium::testing::TempDir::Read(_dir.File("data/content/item-1/a.bin")), body);
+    EXPECT_EQ(testsupport::TempDir::Read(_dir.File("data/content/item-1/a.bin")), body);
     EXPECT_GE(recorder.starts.load(), 1);
     Drain();
 }
@@ -824,8 +805,8 @@ TEST_F(ContentServerTest, UploadProgressArrivesOnTheMainThreadTotalFirst)
 
 TEST(ContentServerUrls, CatalogueUrisArePercentEncodedKeepingValidEscapes)
 {
-    engine::Prefs::ResetForTesting();
-    podium::testing::TempDir dir;
+    testing::ResetAppStatics();
+    testsupport::TempDir dir;
     ASSERT_TRUE(engine::Prefs::Open(dir.path()));
     Settings::setServerUrl("http://127.0.0.1:8080");
     EXPECT_EQ(ContentServer::ApiUrl("get-content"), "http://127.0.0.1:8080/v1/get-content.php");
@@ -834,8 +815,7 @@ TEST(ContentServerUrls, CatalogueUrisArePercentEncodedKeepingValidEscapes)
     EXPECT_EQ(ContentServer::ContentUrl("item-1/100%"), "http://127.0.0.1:8080/content/item-1/100%25");
     EXPECT_EQ(ContentServer::ContentUrl("item-1/Фото.png"),
         "http://127.0.0.1:8080/content/item-1/%D0%A4%D0%BE%D1%82%D0%BE.png");
-    engine::Prefs::ResetForTesting();
-    Settings::ResetForTesting();
+    testing::ResetAppStatics();
 }
 
 } // namespace podium

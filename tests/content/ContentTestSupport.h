@@ -10,13 +10,12 @@
 #include "foundation/Events.h"
 #include "foundation/ISmartEventInstanceHandler.h"
 #include "foundation/Log.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,25 +26,15 @@ class TempCacheDir {
 public:
     TempCacheDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "podium-cache-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        _root = pattern;
-        Cache::SetDataPath(_root);
+        Cache::SetDataPath(_dir.path());
         Cache::Init();
     }
-    ~TempCacheDir()
-    {
-        Cache::ResetForTesting();
-        std::error_code error;
-        std::filesystem::permissions(_root, std::filesystem::perms::owner_all, error);
-        std::filesystem::remove_all(_root, error);
-    }
+    ~TempCacheDir() { Cache::ResetForTesting(); }
     TempCacheDir(const TempCacheDir&) = delete;
     TempCacheDir& operator=(const TempCacheDir&) = delete;
 
-    const std::filesystem::path& root() const { return _root; }
-    std::filesystem::path content() const { return _root / Cache::CONTENT_DIR; }
+    const std::filesystem::path& root() const { return _dir.path(); }
+    std::filesystem::path content() const { return _dir.path() / Cache::CONTENT_DIR; }
 
     // Writes `size` bytes at `uri` under the content directory.
     std::filesystem::path WriteFile(const std::string& uri, int64_t size) const
@@ -61,7 +50,7 @@ public:
     }
 
 private:
-    std::filesystem::path _root;
+    testsupport::TempDir _dir;
 };
 
 // The stores' lookups over lists the test fills; installed for its lifetime.

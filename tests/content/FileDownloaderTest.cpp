@@ -2,10 +2,10 @@
 
 #include "FaultChild.h"
 #include "ScriptedHttpServer.h"
-#include "TransferTempDir.h"
 #include "content/transfer/HttpRequest.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "support/BoundedIo.h"
+#include "support/TempDir.h"
 #include "support/Wait.h"
 
 #include <gmock/gmock.h>
@@ -97,7 +97,7 @@ TEST(FileDownloaderDownload, PlainGetPlacesTheFileAndEndsProgressAtItsSize)
     const std::string body = Bytes(1000);
     ScriptedHttpServer server(
         [&](const RecordedRequest& request, int) { return ServeWithRanges(request, body); });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string target = dir.File("a/b.bin");
     std::filesystem::create_directories(dir.File("a"));
     DownloadRun run;
@@ -105,7 +105,7 @@ TEST(FileDownloaderDownload, PlainGetPlacesTheFileAndEndsProgressAtItsSize)
 
     EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success);
     EXPECT_EQ(outcome.text, "");
-    EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+    EXPECT_EQ(testsupport::TempDir::Read(target), body);
     EXPECT_FALSE(Exists(target + ".tmp"));
     ASSERT_FALSE(run.progress.empty());
     EXPECT_EQ(run.progress.back(), std::make_pair(int64_t(1000), int64_t(1000)));
@@ -127,7 +127,7 @@ TEST(FileDownloaderDownload, AHandlerThatThrowsStillEndsTheDownloadAndReportsWha
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         DownloadRun run;
         run.downloader->onStart = testCase.onStart;
         const Outcome outcome = run.Run(server.Url("/f.bin"), dir.File("f.bin"), false);
@@ -167,13 +167,13 @@ TEST(FileDownloaderDownload, ResumeTable)
                     206, "Partial Content", body, "Content-Range: " + test.contentRange + "\r\n");
             return ServeWithRanges(request, body);
         });
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         const std::string target = dir.File("file.bin");
         dir.WriteFile("file.bin.tmp", body.substr(0, 400));
         DownloadRun run;
         const Outcome outcome = run.Run(server.Url("/content/file.bin"), target, test.canResume);
         EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
-        EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+        EXPECT_EQ(testsupport::TempDir::Read(target), body);
         ASSERT_EQ(server.Requests().size(), test.requests);
         EXPECT_EQ(server.Requests()[0].Header("range"), test.firstRange);
         if (test.requests == 2) {
@@ -194,7 +194,7 @@ TEST(FileDownloaderDownload, ResumeReDownloadsNothingBeforeTheCut)
             reply.cutAfter = reply.bytes.size() - body.size() + FileDownloader::ReadBufferSize + 777;
         return reply;
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string target = dir.File("cut.bin");
 
     DownloadRun first;
@@ -209,7 +209,7 @@ TEST(FileDownloaderDownload, ResumeReDownloadsNothingBeforeTheCut)
     DownloadRun second;
     const Outcome resumed = second.Run(server.Url("/content/cut.bin"), target, true);
     EXPECT_EQ(resumed.status, HttpRequestCompleteStatus::Success) << resumed.text;
-    EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+    EXPECT_EQ(testsupport::TempDir::Read(target), body);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].Header("range"), "bytes=" + std::to_string(kept) + "-");
     EXPECT_GT(second.progress.front().second, static_cast<int64_t>(kept));
@@ -223,12 +223,12 @@ TEST(FileDownloaderDownload, CompletePartialFileAndEmptyFileBecomeTheTarget)
             return ScriptedReply::Make(200, "OK", "");
         return ScriptedReply::Make(206, "Partial Content", "", "Content-Range: bytes 1000-999/1000\r\n");
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     dir.WriteFile("full.bin.tmp", body);
     DownloadRun full;
     const Outcome complete = full.Run(server.Url("/full"), dir.File("full.bin"), true);
     EXPECT_EQ(complete.status, HttpRequestCompleteStatus::Success);
-    EXPECT_EQ(podium::testing::TempDir::Read(dir.File("full.bin")), body);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("full.bin")), body);
     EXPECT_EQ(full.progress, (std::vector<std::pair<int64_t, int64_t>> { { 1000, 1000 } }));
 
     DownloadRun empty;
@@ -278,7 +278,7 @@ TEST(FileDownloaderDownload, FailureTable)
             server = std::make_unique<ScriptedHttpServer>(test.script);
             url = server->Url("/content/x.bin");
         }
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         DownloadRun run;
         const Outcome outcome = run.Run(url, dir.File("x.bin"), true);
         EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Error);
@@ -303,7 +303,7 @@ TEST(FileDownloaderDownload, SecondWriterOfThePartialFileFailsInsteadOfInterleav
         }
         return reply;
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string target = dir.File("shared.bin");
     DownloadRun first;
     auto firstDone = first.completed.get_future();
@@ -330,7 +330,7 @@ TEST(FileDownloaderAbort, StopsWithoutAHandlerCallAndKeepsThePartialFile)
         reply.hold = true;
         return reply;
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string target = dir.File("held.bin");
     auto downloader = std::make_shared<FileDownloader>();
     std::atomic<int> completions { 0 };
@@ -346,9 +346,9 @@ TEST(FileDownloaderAbort, StopsWithoutAHandlerCallAndKeepsThePartialFile)
     downloader->Abort();
     EXPECT_FALSE(downloader->isDownloading());
     server.Release();
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    while (HttpRequestThreads::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    testsupport::WaitUntil(
+        "the aborted download's thread to end", [] { return HttpRequestThreads::RunningCount() == 0; },
+        Bound);
     EXPECT_EQ(completions.load(), 0);
     EXPECT_FALSE(Exists(target));
     ASSERT_TRUE(Exists(target + ".tmp"));
@@ -360,7 +360,7 @@ TEST(FileDownloaderAbort, AbortFromItsOwnProgressHandlerEndsTheDownload)
     const std::string body = Bytes(4 * FileDownloader::ReadBufferSize);
     ScriptedHttpServer server(
         [&](const RecordedRequest&, int) { return ScriptedReply::Make(200, "OK", body); });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     auto downloader = std::make_shared<FileDownloader>();
     std::atomic<int> progressCalls { 0 };
     std::atomic<int> completions { 0 };
@@ -372,10 +372,9 @@ TEST(FileDownloaderAbort, AbortFromItsOwnProgressHandlerEndsTheDownload)
     };
     downloader->onComplete = [&](HttpRequestCompleteStatus, const std::string&) { ++completions; };
     downloader->Download(server.Url("/self"), dir.File("self.bin"), true);
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    while ((progressCalls == 0 || HttpRequestThreads::RunningCount() > 0)
-        && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    testsupport::WaitUntil(
+        "a progress call and the download's thread to end",
+        [&] { return progressCalls > 0 && HttpRequestThreads::RunningCount() == 0; }, Bound);
     EXPECT_EQ(HttpRequestThreads::RunningCount(), 0u);
     EXPECT_EQ(progressCalls.load(), 1);
     EXPECT_EQ(completions.load(), 0);
@@ -437,7 +436,7 @@ TEST(FileDownloaderHostileServer, ARangedAnswerThatDoesNotContinueThePartialFile
             return request.Header("range").empty() ? ScriptedReply::Make(200, "OK", body)
                                                    : test.rangedAnswer();
         });
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         const std::string target = dir.File("file.bin");
         dir.WriteFile("file.bin.tmp", body.substr(0, 400));
         DownloadRun run;
@@ -446,7 +445,7 @@ TEST(FileDownloaderHostileServer, ARangedAnswerThatDoesNotContinueThePartialFile
         ASSERT_EQ(future.wait_for(Bound), std::future_status::ready);
         const Outcome outcome = future.get();
         EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
-        EXPECT_EQ(podium::testing::TempDir::Read(target), body);
+        EXPECT_EQ(testsupport::TempDir::Read(target), body);
         ASSERT_EQ(server.Requests().size(), 2u);
         EXPECT_EQ(server.Requests()[1].Header("range"), "");
     }
@@ -485,7 +484,7 @@ TEST(FileDownloaderHostileServer, AnswersForTheWrongBytesFailAndLeaveNoFile)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ScriptedHttpServer server([&](const RecordedRequest&, int) { return test.answer(); });
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         const std::string target = dir.File("file.bin");
         DownloadRun run;
         run.downloader->Download(server.Url("/f"), target, true, test.expectedSize);
@@ -522,7 +521,7 @@ TEST(FileDownloaderHostileServer, AResumeAfterTheFileChangedStartsAgainWithTheNe
         return ScriptedReply::Make(206, "Partial Content", current.substr(from),
             tag + "Content-Range: bytes " + std::to_string(from) + "-2999/3000\r\n");
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string target = dir.File("file.bin");
     DownloadRun first;
     EXPECT_EQ(first.Run(server.Url("/f"), target, true).text, "Connection reset");
@@ -534,7 +533,7 @@ TEST(FileDownloaderHostileServer, AResumeAfterTheFileChangedStartsAgainWithTheNe
     DownloadRun second;
     const Outcome outcome = second.Run(server.Url("/f"), target, true);
     EXPECT_EQ(outcome.status, HttpRequestCompleteStatus::Success) << outcome.text;
-    EXPECT_EQ(podium::testing::TempDir::Read(target), Bytes(3000, 'k'));
+    EXPECT_EQ(testsupport::TempDir::Read(target), Bytes(3000, 'k'));
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].Header("if-range"), "\"v1\"");
@@ -556,7 +555,7 @@ TEST(FileDownloaderProgress, ASlowLinkReportsEachReadAndEndsAtTheFileSize)
         reply.repeatEvery = std::chrono::milliseconds(150);
         return reply;
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     DownloadRun run;
     const Outcome outcome = run.Run(server.Url("/slow"), dir.File("slow.bin"), false);
     server.Release();
@@ -579,7 +578,7 @@ TEST(FileDownloaderHostileServer, ABodyThatTricklesBelowTheStallRuleEndsAsASendF
         reply.repeatEvery = std::chrono::milliseconds(50);
         return reply;
     });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     DownloadRun run;
     run.downloader->stallRule = { .minBytesPerSecond = 1024, .window = std::chrono::seconds(1) };
     const Outcome outcome = run.Run(server.Url("/slow"), dir.File("slow.bin"), true);
@@ -610,7 +609,7 @@ TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
     int cut = 0;
     for (int trial = 0; trial < Trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        podium::testing::TempDir dir;
+        testsupport::TempDir dir;
         const std::string target = dir.File("big.bin");
         // Runs one download in a child; `killAfter` set: SIGKILL it that long after its first byte.
         auto runChild = [&](std::optional<std::chrono::microseconds> killAfter) {
@@ -637,7 +636,7 @@ TEST(FileDownloaderFaultInjection, AKilledDownloadResumesToAByteIdenticalFile)
         };
         runChild(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         runChild(std::nullopt);
-        EXPECT_TRUE(podium::testing::TempDir::Read(target) == body) << "the file differs from the server's";
+        EXPECT_TRUE(testsupport::TempDir::Read(target) == body) << "the file differs from the server's";
         EXPECT_FALSE(Exists(target + ".tmp"));
     }
     RecordProperty("killed_mid_download", cut);

@@ -1,10 +1,10 @@
 #include "content/transfer/FtpClient.h"
 
 #include "EngineFixture.h"
-#include "TransferTempDir.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "foundation/ThreadDispatcher.h"
 #include "support/Skip.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <source_location>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -107,7 +108,7 @@ public:
                 throw std::runtime_error("The FTP server did not start: " + Log());
             std::this_thread::yield();
         }
-        _port = std::stoi(testing::TempDir::Read(portFile));
+        _port = std::stoi(testsupport::TempDir::Read(portFile));
     }
     ~LocalFtpServer()
     {
@@ -124,11 +125,11 @@ public:
         return _dir.WriteFile("root/" + relative, bytes);
     }
     // Everything the server logged, its command exchange included ("<- SIZE a.bin").
-    std::string Log() const { return testing::TempDir::Read(_dir.File("server.log")); }
+    std::string Log() const { return testsupport::TempDir::Read(_dir.File("server.log")); }
     const std::string& password() const { return _password; }
 
 private:
-    testing::TempDir _dir;
+    testsupport::TempDir _dir;
     std::string _user { User };
     std::string _password { Password };
     pid_t _pid { -1 };
@@ -201,19 +202,11 @@ protected:
         return FtpClient(_server->host(), User, password);
     }
 
-    // Steps frames until the predicate holds, bounded in real time (transfers run on their own threads).
-    bool Pump(const std::function<bool()>& predicate)
+    // The fixture's wait with the longer bound an FTP exchange gets.
+    bool Pump(
+        const std::function<bool()>& predicate, std::source_location where = std::source_location::current())
     {
-        const auto deadline = std::chrono::steady_clock::now() + Bound;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met in time";
-                return false;
-            }
-            StepFrame();
-            std::this_thread::yield();
-        }
-        return true;
+        return EngineFixture::Pump(predicate, Bound, where);
     }
     // Waits for every transfer thread to end, then runs two more frames for anything they posted.
     void FinishTransfers()
@@ -224,7 +217,7 @@ protected:
 
     std::string _python;
     std::optional<LocalFtpServer> _server;
-    testing::TempDir _local;
+    testsupport::TempDir _local;
 };
 
 TEST_F(FtpClientTest, UploadStoresTheFileAndReportsEveryMebibyte)
@@ -239,7 +232,7 @@ TEST_F(FtpClientTest, UploadStoresTheFileAndReportsEveryMebibyte)
     FinishTransfers();
 
     EXPECT_TRUE(reports.errors.empty()) << reports.errors.front();
-    EXPECT_EQ(testing::TempDir::Read((server.root() / "sub" / "dir" / "upload.bin").string()), content);
+    EXPECT_EQ(testsupport::TempDir::Read((server.root() / "sub" / "dir" / "upload.bin").string()), content);
     const auto size = static_cast<int64_t>(content.size());
     ASSERT_EQ(reports.progress.size(), 3u);
     EXPECT_EQ(reports.progress[0].cur, FtpClient::BUFFER_SIZE);
@@ -266,7 +259,7 @@ TEST_F(FtpClientTest, DownloadAsksTheSizeThenFetchesTheFile)
     FinishTransfers();
 
     EXPECT_TRUE(reports.errors.empty()) << reports.errors.front();
-    EXPECT_EQ(testing::TempDir::Read(target), content);
+    EXPECT_EQ(testsupport::TempDir::Read(target), content);
     ASSERT_FALSE(reports.progress.empty());
     const auto size = static_cast<int64_t>(content.size());
     EXPECT_EQ(reports.progress.front().cur, FtpClient::BUFFER_SIZE);
@@ -384,11 +377,11 @@ TEST_F(FtpClientTest, ServerPathsReachTheServerAsGiven)
         client.Upload(source, path, reports.OnProgress(), reports.OnError());
         FinishTransfers();
         EXPECT_TRUE(reports.errors.empty()) << reports.errors.front();
-        EXPECT_EQ(testing::TempDir::Read(serverFile.string()), std::string("content of ") + path);
+        EXPECT_EQ(testsupport::TempDir::Read(serverFile.string()), std::string("content of ") + path);
 
         client.Download(path, _local.File("back.bin"), reports.OnProgress(), reports.OnError());
         FinishTransfers();
-        EXPECT_EQ(testing::TempDir::Read(_local.File("back.bin")), std::string("content of ") + path);
+        EXPECT_EQ(testsupport::TempDir::Read(_local.File("back.bin")), std::string("content of ") + path);
 
         client.Delete(path, reports.OnError());
         FinishTransfers();
@@ -415,7 +408,7 @@ TEST_F(FtpClientTest, APathWithALineBreakOrNulIsRefusedBeforeAnythingIsSent)
         EXPECT_EQ(reports.errors.size(), 3u);
         EXPECT_TRUE(reports.progress.empty());
     }
-    EXPECT_EQ(testing::TempDir::Read((server.root() / "victim.txt").string()), "keep me");
+    EXPECT_EQ(testsupport::TempDir::Read((server.root() / "victim.txt").string()), "keep me");
     EXPECT_EQ(server.Log().find("USER"), std::string::npos); // no connection was even made
     EXPECT_TRUE(
         _log.Contains("[FtpClient] Error deleting file [ftp://" + server.host() + "/a.txt\\r\\nDELE"));
@@ -426,7 +419,7 @@ TEST_F(FtpClientTest, AbortingARunningDownloadStopsItSilentlyAndKeepsTheOldFile)
     // Slow enough that the transfer is surely still running when it is aborted.
     auto& server = StartServer({ .bytesPerSecond = FtpClient::BUFFER_SIZE, .certificate = std::nullopt });
     server.WriteFile("big.bin", Bytes(16 * FtpClient::BUFFER_SIZE));
-    const auto target = _local.WriteFile("big.bin", "the copy from yesterday");
+    const std::string target = _local.WriteFile("big.bin", "the copy from yesterday");
     Reports reports;
     auto client = Client();
     auto request = client.Download("big.bin", target, reports.OnProgress(), reports.OnError());
@@ -438,7 +431,7 @@ TEST_F(FtpClientTest, AbortingARunningDownloadStopsItSilentlyAndKeepsTheOldFile)
 
     EXPECT_TRUE(reports.errors.empty()) << reports.errors.front();
     EXPECT_LT(reports.progress.back().cur, reports.progress.back().size);
-    EXPECT_EQ(testing::TempDir::Read(target), "the copy from yesterday");
+    EXPECT_EQ(testsupport::TempDir::Read(target), "the copy from yesterday");
     EXPECT_FALSE(std::filesystem::exists(target + ".part"));
     EXPECT_FALSE(_log.Contains("[FtpClient]"));
 }

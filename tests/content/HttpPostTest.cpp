@@ -1,9 +1,10 @@
 #include "content/transfer/HttpPost.h"
 
 #include "ScriptedHttpServer.h"
-#include "TransferTempDir.h"
 #include "content/transfer/HttpRequestThreads.h"
 #include "content/transfer/MultipartFormDataStream.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(HttpPostSend, PostsTextPartsThenFilePartsUnderARandomBoundary)
 {
     ScriptedHttpServer server(
         [](auto&, int) { return ScriptedReply::Make(200, "OK", "{\"status\":\"SUCCESS\"}"); });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     auto form = std::make_shared<MultipartFormDataStream>();
     form->AddFile(
         "file0", dir.WriteFile("clip.mp4", "MOVIE"), std::string("a/clip.mp4"), "application/octet-stream");
@@ -105,7 +106,7 @@ TEST(HttpPostSend, PostsTextPartsThenFilePartsUnderARandomBoundary)
 TEST(HttpPostSend, ReportsFileProgressOncePerChunkAndNoneWithoutFiles)
 {
     ScriptedHttpServer server([](auto&, int) { return ScriptedReply::Make(200, "OK", "{}"); });
-    podium::testing::TempDir dir;
+    testsupport::TempDir dir;
     auto form = CommandForm();
     form->AddFile("file0", dir.WriteFile("big.bin", std::string(3 * 1048576, 'x')), std::nullopt,
         "application/octet-stream");
@@ -234,10 +235,9 @@ TEST(HttpPostAbort, AbortBeforeTheAnswerSilencesTheUpload)
     ASSERT_TRUE(server.WaitForRequests(1));
     post->Abort();
     server.Release();
-    // The thread ends on its own; poll with a bound until every transfer thread is gone.
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    while (HttpRequestThreads::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    // The thread ends on its own; wait with a bound until every transfer thread is gone.
+    testsupport::WaitUntil(
+        "the aborted post's thread to end", [] { return HttpRequestThreads::RunningCount() == 0; }, Bound);
     EXPECT_EQ(HttpRequestThreads::RunningCount(), 0u);
     EXPECT_EQ(completions.load(), 0);
 }

@@ -2,7 +2,6 @@
 
 #include "EngineFixture.h"
 #include "ScriptedHttpServer.h"
-#include "TransferTempDir.h"
 #include "content/cache/Cache.h"
 #include "content/model/ContentFile.h"
 #include "content/model/ContentResolver.h"
@@ -16,6 +15,7 @@
 #include "engine/prefs/Prefs.h"
 #include "foundation/Log.h"
 #include "foundation/Settings.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,31 +30,25 @@ protected:
         EngineFixture::SetUp();
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
-        Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "fresh-install" / "data");
-        ContentServer::ResetForTesting();
         ContentResolver::SetCurrent(nullptr);
     }
     void TearDown() override
     {
         ContentServer::ResetForTesting();
-        Log::ResetForTesting();
-        Cache::ResetForTesting();
-        engine::Prefs::ResetForTesting();
-        Settings::ResetForTesting();
         EngineFixture::TearDown();
     }
 
-    podium::testing::TempDir _dir;
+    testsupport::TempDir _dir;
 };
 
 TEST_F(InitializerTest, PreparesTheAppBeforeTheOtherComponents)
 {
     Log::setLevel(Log::Level::Error);
-    _engine->setTargetFrameRate(30);
+    engine().setTargetFrameRate(30);
     Load([](engine::Scene& scene) { scene.CreateObject("Initializer").AddComponent<Initializer>(); });
     EXPECT_EQ(Log::level(), Log::Level::Debug);
-    EXPECT_EQ(_engine->targetFrameRate(), 60);
+    EXPECT_EQ(engine().targetFrameRate(), 60);
     EXPECT_TRUE(engine::Screen::keepAwake());
     EXPECT_TRUE(std::filesystem::is_directory(Cache::contentPath()));
     EXPECT_TRUE(std::filesystem::is_directory(Cache::tempPath()));
@@ -88,9 +82,7 @@ TEST_F(InitializerTest, EndingTheSceneAbortsPendingRequestsWithoutCompletions)
     EXPECT_TRUE(ContentServer::RequestsForTesting().empty());
     EXPECT_EQ(aborts.load(), 2);
     server.Release();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (HttpRequestThreads::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        StepFrame();
+    Pump([] { return HttpRequestThreads::RunningCount() == 0; });
     RunFrames(2);
     EXPECT_EQ(completions.load(), 0);
 }

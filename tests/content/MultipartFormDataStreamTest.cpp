@@ -1,6 +1,6 @@
 #include "content/transfer/MultipartFormDataStream.h"
 
-#include "TransferTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(MultipartFormDataStreamSerialise, EmptyFormIsTheClosingLineAlone)
 
 TEST(MultipartFormDataStreamSerialise, TextThenFilePartsInOrderWithExactLength)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     const auto first = dir.WriteFile("first.bin", "0123456789");
     const auto second = dir.WriteFile("nested/second.txt", "xyz");
     MultipartFormDataStream form;
@@ -68,7 +68,7 @@ TEST(MultipartFormDataStreamSerialise, TextThenFilePartsInOrderWithExactLength)
 
 TEST(MultipartFormDataStreamSerialise, QuotesAndLineBreaksInNamesCannotForgeParts)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     const auto file = dir.WriteFile("f", "1");
     MultipartFormDataStream form;
     form.AddField("a\"\r\nX-Evil: 1", "v");
@@ -99,7 +99,7 @@ TEST(MultipartFormDataStreamAddFile, RefusesEmptyAndMissingPathsAndLeavesTheForm
 
 TEST(MultipartFormDataStreamSerialise, CancellingDuringTheSecondFileStopsAfterTheChunkWithoutClosingLine)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     MultipartFormDataStream form;
     form.AddFile("file0", dir.WriteFile("a", "AAAAAAAA"), std::nullopt, "application/octet-stream");
     form.AddFile("file1", dir.WriteFile("b", "BBBBBBBB"), std::nullopt, "application/octet-stream");
@@ -123,7 +123,7 @@ TEST(MultipartFormDataStreamSerialise, CancellingDuringTheSecondFileStopsAfterTh
 
 TEST(MultipartFormDataStreamDispose, EmptiesBothListsOnce)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     MultipartFormDataStream form;
     form.AddField("app", "x");
     form.AddFile("file", dir.WriteFile("a", "1"), std::nullopt, "application/octet-stream");

@@ -1,28 +1,28 @@
 #pragma once
 
-// A live engine stepped by hand, open preferences with a configured encrypted store, a fresh cache, a
-// DelayedCall host, and every static holder of the stores, accounts, billing and usage queue reset.
-// Messages and NoInternet are recorded.
+// A live engine stepped by hand, open preferences with a configured encrypted store, a fresh cache and
+// a DelayedCall host; every process-wide holder starts clean (EngineFixture). Messages and NoInternet
+// are recorded.
 
 #include "EngineFixture.h"
 #include "TestHandler.h"
-#include "TransferTempDir.h"
 #include "content/accounts/Billing.h"
-#include "content/cache/Cache.h"
-#include "content/stores/ContentDB.h"
-#include "content/server/ContentServer.h"
-#include "content/transfer/HttpRequestThreads.h"
-#include "content/stores/PlaylistDB.h"
 #include "content/accounts/ServerParams.h"
 #include "content/accounts/SystemEventDB.h"
-#include "content/stores/TagDB.h"
+#include "content/cache/Cache.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
+#include "content/stores/ContentDB.h"
+#include "content/stores/PlaylistDB.h"
+#include "content/stores/TagDB.h"
+#include "content/transfer/HttpRequestThreads.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SecurePrefs.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +31,6 @@
 #include <thread>
 
 namespace podium::testing {
-
-inline void ResetStores()
-{
-    ContentDB::ResetForTesting();
-    PlaylistDB::ResetForTesting();
-    TagDB::ResetForTesting();
-    Billing::ResetForTesting();
-    ServerParams::ResetForTesting();
-    SystemEventDB::ResetForTesting();
-    Globals::ResetForTesting();
-    Settings::ResetForTesting();
-}
 
 class StoreTestFixture : public EngineFixture {
 protected:
@@ -54,11 +42,8 @@ protected:
         engine::Prefs::ResetForTesting();
         ASSERT_TRUE(engine::Prefs::Open(_dir.path() / "prefs"));
         engine::SecurePrefs::SetSecret(Secret);
-        Cache::ResetForTesting();
         Cache::SetDataPath(_dir.path() / "data");
         Cache::Init();
-        ContentServer::ResetForTesting();
-        ResetStores();
         Load([](engine::Scene& scene) { scene.CreateObject("DelayedCall").AddComponent<DelayedCall>(); });
         Events::Message().Listen(_handler, [this](const std::string& text) { _messages.push_back(text); });
         Events::NoInternet().Listen(_handler, [this] { _messages.push_back("<NoInternet>"); });
@@ -68,26 +53,7 @@ protected:
         Pump([] { return HttpRequestThreads::RunningCount() == 0; });
         ContentServer::ResetForTesting();
         _handler.Destroy();
-        ResetStores();
-        Cache::ResetForTesting();
-        engine::SecurePrefs::ResetForTesting();
-        engine::Prefs::ResetForTesting();
         EngineFixture::TearDown();
-    }
-
-    // Steps frames until the predicate holds, bounded in real time (transfers run on their threads).
-    bool Pump(const std::function<bool()>& predicate, std::chrono::seconds bound = std::chrono::seconds(20))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met in time";
-                return false;
-            }
-            StepFrame();
-            std::this_thread::yield();
-        }
-        return true;
     }
 
     // A signed-in account whose token the scripted servers accept.
@@ -100,7 +66,7 @@ protected:
         Globals::user = user;
     }
 
-    TempDir _dir;
+    testsupport::TempDir _dir;
     TestHandler _handler;
     std::vector<std::string> _messages;
 };

@@ -14,7 +14,7 @@ namespace {
 
 class SystemEventDBTest : public testing::StoreTestFixture {
 protected:
-    engine::FakeClock& Clock() { return dynamic_cast<engine::FakeClock&>(_engine->clock()); }
+    engine::FakeClock& Clock() { return app().clock(); }
     Json Stored() { return ExactJson::Parse(engine::SecurePrefs::GetString(SystemEventDB::KEY)); }
 };
 

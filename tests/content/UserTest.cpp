@@ -66,7 +66,7 @@ TEST(UserRecord, DerivedValuesAndJsonKeys)
 
 TEST(LoginRecord, ReLoginSendsTheStoredTokenAndTheAppSpecificDeviceId)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     const auto machineId = dir.path() / "machine-id";
     std::ofstream(machineId) << "0123456789abcdef0123456789abcdef\n";
     engine::DeviceId::ResetForTesting();

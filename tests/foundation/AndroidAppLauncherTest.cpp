@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/App.h"
+#include "support/AppStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ constexpr const char* Viewer = "org.example.viewer";
 
 class AndroidAppLauncherTest : public ::testing::Test {
 protected:
-    void SetUp() override { AndroidBridge::ResetForTesting(); }
-    void TearDown() override { AndroidBridge::ResetForTesting(); }
+    void SetUp() override { testing::ResetAppStatics(); }
+    void TearDown() override { testing::ResetAppStatics(); }
 
     bool Logged(LogKind kind, const std::string& text) const
     {

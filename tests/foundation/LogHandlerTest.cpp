@@ -3,6 +3,8 @@
 #include "LogCapture.h"
 #include "engine/core/LogSink.h"
 #include "engine/platform/App.h"
+#include "support/AppStatics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,19 +44,13 @@ class LogHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "podium-log-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _dataDir = pattern;
         ::setenv(engine::App::DataDirVariable, _dataDir.c_str(), 1);
-        engine::App::ResetForTesting();
-        LogHandler::ResetForTesting();
+        testing::ResetAppStatics();
     }
     void TearDown() override
     {
-        LogHandler::ResetForTesting();
+        testing::ResetAppStatics();
         ::unsetenv(engine::App::DataDirVariable);
-        engine::App::ResetForTesting();
-        std::filesystem::remove_all(_dataDir);
     }
 
     static std::chrono::system_clock::time_point LocalTime(
@@ -72,7 +68,8 @@ protected:
     }
 
     testing::LogCapture _capture; // keeps the test output clean
-    std::filesystem::path _dataDir;
+    testsupport::TempDir _temp;
+    const std::filesystem::path _dataDir = _temp.path();
 };
 
 TEST_F(LogHandlerTest, NothingIsWrittenUntilInit)

@@ -1,6 +1,7 @@
 #include "foundation/Log.h"
 
 #include "LogCapture.h"
+#include "support/AppStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void TearDown() override { Log::ResetForTesting(); }
+    void TearDown() override { testing::ResetAppStatics(); }
 };
 
 TEST_F(LogTest, DefaultLevelIsDebug)

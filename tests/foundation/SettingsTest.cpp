@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "engine/prefs/Prefs.h"
+#include "support/AppStatics.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,13 @@ protected:
     void SetUp() override
     {
         unsetenv("PODIUM_SERVER_URL");
-        engine::Prefs::ResetForTesting();
+        testing::ResetAppStatics();
         ASSERT_TRUE(engine::Prefs::Open(_directory));
     }
     void TearDown() override
     {
         unsetenv("PODIUM_SERVER_URL");
-        engine::Prefs::ResetForTesting();
-        Settings::ResetForTesting();
+        testing::ResetAppStatics();
     }
 
     testsupport::TempDir _temp;

@@ -2,6 +2,7 @@
 
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/Screen.h"
+#include "support/AppStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,8 @@ using engine::AndroidBridge;
 
 class StatusBarControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        AndroidBridge::ResetForTesting();
-        engine::Screen::ResetForTesting();
-    }
-    void TearDown() override
-    {
-        AndroidBridge::ResetForTesting();
-        engine::Screen::ResetForTesting();
-    }
+    void SetUp() override { testing::ResetAppStatics(); }
+    void TearDown() override { testing::ResetAppStatics(); }
 };
 
 constexpr int32_t OtherFlag = 0x80; // keep-screen-on: not the status bar's business

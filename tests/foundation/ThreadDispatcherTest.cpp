@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "engine/core/Scene.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -175,8 +176,7 @@ TEST_F(ThreadDispatcherTest, ManyWorkersPostingAtOnceLoseNothingAndKeepEachWorke
             });
         }
         // Frames run while the workers post.
-        while (done < Workers * PostsEach && frames() < 100000)
-            StepFrame();
+        Pump([&] { return done == Workers * PostsEach; });
     }
     ASSERT_TRUE(RunUntil([&] { return done == Workers * PostsEach; }));
     for (const auto& posts : seen) {
@@ -195,8 +195,7 @@ TEST_F(ThreadDispatcherTest, RunAsyncRunsOffTheMainThread)
         ++ran;
     });
     ThreadDispatcher::RunAsync([&](std::any state) { ran += std::any_cast<int>(state); }, std::any(10));
-    for (int spin = 0; spin < 200000 && ran < 11; ++spin)
-        std::this_thread::yield();
+    testsupport::WaitUntil("both actions to run", [&] { return ran == 11; });
     EXPECT_EQ(ran, 11);
     EXPECT_TRUE(offMain);
 }

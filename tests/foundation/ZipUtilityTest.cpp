@@ -1,5 +1,7 @@
 #include "foundation/ZipUtility.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,29 +14,6 @@
 
 namespace podium {
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "podium-zip-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        _path = pattern;
-    }
-    ~TempFolder() { std::filesystem::remove_all(_path); }
-    const std::filesystem::path& path() const { return _path; }
-    std::filesystem::path Write(const std::string& relative, const std::string& bytes) const
-    {
-        const auto target = _path / relative;
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream(target, std::ios::binary) << bytes;
-        return target;
-    }
-
-private:
-    std::filesystem::path _path;
-};
 
 // Every entry of an archive in order, name and content, read back with minizip's reader.
 std::vector<std::pair<std::string, std::string>> ReadArchive(const std::filesystem::path& zipPath)
@@ -65,14 +44,14 @@ std::vector<std::pair<std::string, std::string>> ReadArchive(const std::filesyst
 
 TEST(ZipUtilityCreateZip, AFolderIsPackedRelativeToItselfWithSubFoldersAndEmptyOnes)
 {
-    TempFolder folder;
+    testsupport::TempDir folder;
     const std::string big(300000, 'a'); // compressible, so deflate really runs
-    folder.Write("content/top.txt", "top");
-    folder.Write("content/sub/inner.bin", big);
-    folder.Write("content/sub/deeper/leaf.txt", "leaf");
+    folder.WriteFile("content/top.txt", "top");
+    folder.WriteFile("content/sub/inner.bin", big);
+    folder.WriteFile("content/sub/deeper/leaf.txt", "leaf");
     std::filesystem::create_directories(folder.path() / "content" / "empty");
     const auto zipPath = folder.path() / "out.zip";
-    folder.Write("out.zip", "an old archive, replaced");
+    folder.WriteFile("out.zip", "an old archive, replaced");
 
     ZipUtility::CreateZip(folder.path() / "content", zipPath);
 
@@ -91,19 +70,19 @@ TEST(ZipUtilityCreateZip, AFolderIsPackedRelativeToItselfWithSubFoldersAndEmptyO
 
 TEST(ZipUtilityCreateZip, AMissingFolderLeavesAnExistingArchiveUntouched)
 {
-    TempFolder folder;
-    const auto zipPath = folder.Write("keep.zip", "not touched");
+    testsupport::TempDir folder;
+    const auto zipPath = folder.WriteFile("keep.zip", "not touched");
     ZipUtility::CreateZip(folder.path() / "absent", zipPath);
-    ZipUtility::CreateZip(folder.Write("a-file.txt", "a file is not a folder"), zipPath);
+    ZipUtility::CreateZip(folder.WriteFile("a-file.txt", "a file is not a folder"), zipPath);
     std::ifstream file(zipPath, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not touched");
 }
 
 TEST(ZipUtilityCreateZip, AnArchiveInsideItsFolderDoesNotPackItself)
 {
-    TempFolder folder;
-    folder.Write("a.txt", "a");
-    const auto zipPath = folder.Write("self.zip", "the previous archive");
+    testsupport::TempDir folder;
+    folder.WriteFile("a.txt", "a");
+    const auto zipPath = folder.WriteFile("self.zip", "the previous archive");
     ZipUtility::CreateZip(folder.path(), zipPath);
     const auto entries = ReadArchive(zipPath);
     ASSERT_EQ(entries.size(), 1u);
@@ -112,13 +91,13 @@ TEST(ZipUtilityCreateZip, AnArchiveInsideItsFolderDoesNotPackItself)
 
 TEST(ZipUtilityCreateZip, ListedFilesGoInByNameAloneWithDuplicatesAndWithoutMissingOnes)
 {
-    TempFolder folder;
+    testsupport::TempDir folder;
     const std::vector<std::filesystem::path> files {
-        folder.Write("one/report.txt", "first"),
+        folder.WriteFile("one/report.txt", "first"),
         folder.path() / "missing.txt",
-        folder.Write("two/deep/report.txt", "second"),
+        folder.WriteFile("two/deep/report.txt", "second"),
         folder.path() / "one", // a folder is not a file
-        folder.Write("photo.jpg", std::string("\xff\xd8\x00\x01", 4)),
+        folder.WriteFile("photo.jpg", std::string("\xff\xd8\x00\x01", 4)),
     };
     const auto zipPath = folder.path() / "list.zip";
     ZipUtility::CreateZip(files, zipPath);
@@ -132,8 +111,8 @@ TEST(ZipUtilityCreateZip, ListedFilesGoInByNameAloneWithDuplicatesAndWithoutMiss
 
 TEST(ZipUtilityCreateZip, AnArchiveThatCannotBeWrittenThrowsAndLeavesNothingBehind)
 {
-    TempFolder folder;
-    const auto source = folder.Write("a.txt", "a");
+    testsupport::TempDir folder;
+    const auto source = folder.WriteFile("a.txt", "a");
     const auto zipPath = folder.path() / "no-such-folder" / "out.zip";
     EXPECT_ANY_THROW(ZipUtility::CreateZip(std::vector<std::filesystem::path> { source }, zipPath));
     EXPECT_ANY_THROW(ZipUtility::CreateZip(folder.path(), zipPath));

@@ -100,7 +100,7 @@ protected:
         EXPECT_TRUE(
             PumpUntil([&] { return Count("RequestConnection " + std::to_string(viewerId)) == before + 1; }));
     }
-    engine::testing::CapturingLogSink& log() { return app->log(); }
+    testsupport::LogCapture& log() { return app->log(); }
     size_t Count(const std::string& name) const
     {
         return static_cast<size_t>(std::count(channels.begin(), channels.end(), name));

@@ -3,6 +3,8 @@
 #include "BoundedReads.h"
 #include "LinkTestSupport.h"
 #include "content/cache/Cache.h"
+#include "support/AppStatics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,7 @@ class ContentWebServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        testing::ResetAppStatics();
         fs::create_directories(root / "content" / "7");
         fs::create_directories(_base / "data2");
         for (int index = 0; index < 1000; ++index)
@@ -90,31 +93,18 @@ protected:
         ASSERT_TRUE(ContentWebServer::Start(0));
         port = static_cast<uint16_t>(ContentWebServer::port());
     }
-    void TearDown() override
-    {
-        ContentWebServer::ResetForTesting();
-        std::error_code ignored;
-        fs::remove_all(_base, ignored);
-    }
+    void TearDown() override { testing::ResetAppStatics(); }
     static void Write(const fs::path& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path _base;
-    fs::path root;
+    testsupport::TempDir _temp;
+    const fs::path _base = _temp.path();
+    const fs::path root = _base / "data";
     std::string _thousand;
     uint16_t port { 0 };
     testing::LogCapture log;
-    static inline int _count = 0;
-
-public:
-    ContentWebServerTest()
-    {
-        _base = fs::temp_directory_path()
-            / ("podium-web-" + std::to_string(::getpid()) + "-" + std::to_string(++_count));
-        root = _base / "data";
-    }
 };
 
 TEST_F(ContentWebServerTest, AnswersRangesWithTheStatusTable)

@@ -3,16 +3,17 @@
 #include "LinkTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessApp.h"
-#include "foundation/DelayedCall.h"
-#include "foundation/Events.h"
 #include "foundation/ThreadDispatcher.h"
 #include "link/ServerIpBroadcaster.h"
+#include "support/AppStatics.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <thread>
 
 namespace podium::testing {
@@ -23,41 +24,31 @@ class LinkAppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetStatics();
+        ResetAppStatics();
         app = std::make_unique<engine::testing::HeadlessApp>();
         ThreadDispatcher::RegisterStartupHook(app->engine());
     }
     void TearDown() override
     {
         app.reset();
-        ResetStatics();
+        ResetAppStatics();
     }
 
-    // Steps frames until the condition holds; fails the test when it has not after the bound.
-    bool PumpUntil(
-        const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(10))
+    // Steps frames until the condition holds; fails the test, naming the caller's condition, when it
+    // has not after the bound.
+    bool PumpUntil(const std::function<bool()>& condition,
+        std::chrono::milliseconds bound = std::chrono::seconds(10),
+        std::source_location where = std::source_location::current())
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met within the bound";
-                return false;
-            }
-            app->StepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testsupport::PumpFor(
+            testsupport::ConditionAt(where),
+            [this] {
+                app->StepFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            condition, bound);
     }
     std::unique_ptr<engine::testing::HeadlessApp> app;
-
-private:
-    static void ResetStatics()
-    {
-        ServerIpBroadcaster::ResetForTesting();
-        ThreadDispatcher::ResetForTesting();
-        DelayedCall::ResetForTesting();
-        Events::ResetForTesting();
-    }
 };
 
 // A free UDP port on loopback (nothing else on this machine is expected to take it meanwhile).

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/core/LogSink.h"
+#include "support/LogCapture.h"
+#include "support/Wait.h"
 
 #include <algorithm>
 #include <asio/connect.hpp>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -22,17 +24,13 @@
 
 namespace podium::testing {
 
-// Waits for a condition that another thread makes true, failing instead of hanging when it never does.
-inline bool WaitUntil(
-    const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(10))
+// Waits for a condition that another thread makes true, failing instead of hanging when it never does;
+// the failure names the caller's condition.
+inline bool WaitUntil(const std::function<bool()>& condition,
+    std::chrono::milliseconds bound = std::chrono::seconds(10),
+    std::source_location where = std::source_location::current())
 {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::WaitUntil(testsupport::ConditionAt(where), condition, bound);
 }
 
 // A thread-safe list of what callbacks saw, in order.
@@ -64,36 +62,7 @@ private:
     std::vector<std::string> _entries;
 };
 
-// Records the engine log's lines while it lives, and keeps stderr quiet.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        _wasStderr = engine::LogSink::stderrEnabled();
-        engine::LogSink::SetStderrEnabled(false);
-        _id = engine::LogSink::Subscribe(
-            [this](const std::string& text, const std::string&, engine::LogKind) { _lines.Add(text); });
-    }
-    ~LogCapture()
-    {
-        engine::LogSink::Unsubscribe(_id);
-        engine::LogSink::SetStderrEnabled(_wasStderr);
-    }
-    std::vector<std::string> Lines() const { return _lines.Entries(); }
-    std::size_t Count(const std::string& line) const { return _lines.Count(line); }
-    bool Contains(const std::string& part) const
-    {
-        for (const auto& line : _lines.Entries())
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    Recorder _lines;
-    engine::LogSink::ListenerId _id {};
-    bool _wasStderr { true };
-};
+using ::testsupport::LogCapture;
 
 // How long a test's blocking read waits before it fails instead of hanging.
 inline constexpr std::chrono::seconds ReadBound { 10 };

@@ -43,7 +43,7 @@ struct RecordingClient {
     }
     bool WaitForEvent(const std::string& event)
     {
-        return WaitUntil([&] { return events.Count(event) > 0; });
+        return testsupport::WaitUntil("the event \"" + event + "\"", [&] { return events.Count(event) > 0; });
     }
 
     Recorder events;
@@ -120,7 +120,7 @@ TEST(MessageClientConnect, RefusedConnectionFailsOnceWithoutDisconnect)
     ASSERT_TRUE(viewer.WaitForEvent("failed"));
     ASSERT_TRUE(WaitUntil([&] { return !viewer.client->IsConnecting(); }));
     EXPECT_EQ(viewer.events.Entries(), std::vector<std::string> { "failed" });
-    EXPECT_EQ(log.Count("[MessageClient] Connecting [127.0.0.1:" + std::to_string(closedPort) + "]"), 1u);
+    EXPECT_EQ(log.CountLine("[MessageClient] Connecting [127.0.0.1:" + std::to_string(closedPort) + "]"), 1);
     EXPECT_TRUE(log.Contains("[MessageClient] Connection failed ["));
 
     // A failed attempt leaves the client idle and able to try again.

@@ -45,7 +45,7 @@ struct RecordingServer {
     uint16_t port() const { return static_cast<uint16_t>(server.port()); }
     bool WaitForEvent(const std::string& event)
     {
-        return WaitUntil([&] { return events.Count(event) > 0; });
+        return testsupport::WaitUntil("the event \"" + event + "\"", [&] { return events.Count(event) > 0; });
     }
 
     Recorder events;
@@ -143,7 +143,7 @@ TEST(MessageServerFrames, APeerNotAcceptedIsCappedSmallAndTheRefusalIsLoggedOnce
     stranger.Write(std::string(64, 'x'));
     ASSERT_TRUE(host.WaitForEvent("disconnected 2"));
     EXPECT_TRUE(ReadsEndOfStream(stranger.socket()));
-    const auto lines = log.Lines();
+    const auto lines = log.Texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                   "[ClientHandler] Peer [2:127.0.0.1] sent a frame length of 4097 bytes, outside 0 to 4096: "
                   "disconnected"),

@@ -120,7 +120,7 @@ TEST_F(ServerIpBroadcasterTest, AnnouncesEachAddressToItsNetworkInListOrderAndKe
     EXPECT_EQ(ear.Receive(), "127.0.0.9");
     ASSERT_EQ(ServerIpBroadcaster::broadcasters().size(), 2u);
     EXPECT_EQ(ServerIpBroadcaster::broadcasters()[0].mask, "127.0.0.255");
-    EXPECT_EQ(log.Count("[INFO] [ServerIpBroadcaster] Add broadcaster network mask [127.0.0.255]"), 2u);
+    EXPECT_EQ(log.CountLine("[INFO] [ServerIpBroadcaster] Add broadcaster network mask [127.0.0.255]"), 2);
 
     // Another network later: the first list goes on being announced.
     addresses = { "127.0.1.5" };

@@ -2,6 +2,7 @@
 #include "native-texture-loader/NativeTextureApi.h"
 #include "native-texture-loader/native_texture_loader.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -98,31 +99,34 @@ protected:
     }
 
     // Issues the render event once per "frame" until the request is done, as the app's poll does; the
-    // worker decodes meanwhile. Returns the number of frames it took, or -1 at the bound.
+    // worker decodes meanwhile. Returns the number of frames it took, or -1 when the wait gave up
+    // (which fails the test, naming the request).
     static int32_t PollUntilDone(int32_t id)
     {
-        for (int32_t frame = 0; frame < 20000; ++frame) {
-            GetRenderEventFunc()(id);
-            if (IsRequestDone(id))
-                return frame;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return -1;
+        int32_t frames = 0;
+        const bool done = testsupport::PumpFor(
+            "request " + std::to_string(id) + " to be done",
+            [&] {
+                ++frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            [&] {
+                GetRenderEventFunc()(id);
+                return IsRequestDone(id) != 0;
+            });
+        return done ? frames : -1;
     }
 
     // Waits for the worker's decode without issuing render events (the request stays not done).
     static bool WaitForLog(int32_t level, const std::string& part)
     {
-        for (int32_t attempt = 0; attempt < 20000; ++attempt) {
-            {
-                std::lock_guard lock(Record().mutex);
-                for (const auto& [lineLevel, text] : Record().logLines)
-                    if (lineLevel == level && text.find(part) != std::string::npos)
-                        return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::WaitUntil("the library's line \"" + part + "\"", [&] {
+            std::lock_guard lock(Record().mutex);
+            for (const auto& [lineLevel, text] : Record().logLines)
+                if (lineLevel == level && text.find(part) != std::string::npos)
+                    return true;
+            return false;
+        });
     }
 
     static std::vector<std::pair<int32_t, std::string>> Lines()

@@ -37,15 +37,14 @@ protected:
         StoreTestFixture::SetUp();
         Fake::Reset();
         AndroidNativeTextureLoader::SetApiForTesting(Fake::Api());
-        ImageLoader::ResetForTesting();
         _images = _dir.path() / "images";
         std::filesystem::create_directories(_images);
     }
     void TearDown() override
     {
+        // The native images go back to the scripted library while it and the engine still live.
         ImageLoader::ResetForTesting();
         StoreTestFixture::TearDown();
-        AndroidNativeTextureLoader::SetApiForTesting(nullptr);
         Fake::Reset();
     }
 
@@ -70,7 +69,7 @@ protected:
     {
         return Pump([this] { return _done; });
     }
-    engine::FakeClock& clock() { return dynamic_cast<engine::FakeClock&>(_engine->clock()); }
+    engine::FakeClock& clock() { return app().clock(); }
 
     std::filesystem::path _images;
     bool _done { false };

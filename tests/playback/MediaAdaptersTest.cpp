@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <source_location>
 #include <thread>
 
 namespace podium {
@@ -70,16 +71,16 @@ protected:
     }
     bool Has(Type type) const { return std::find(_types.begin(), _types.end(), type) != _types.end(); }
     // The players decode in real time on their own threads: a bounded wait, frames in between.
-    bool StepUntil(const std::function<bool()>& predicate)
+    bool StepUntil(
+        const std::function<bool()>& predicate, std::source_location where = std::source_location::current())
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            StepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::PumpFor(
+            testsupport::ConditionAt(where),
+            [this] {
+                StepFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            },
+            predicate, std::chrono::seconds(30));
     }
 
     static inline testsupport::TempDir* _media = nullptr;

@@ -76,7 +76,6 @@ std::function<void(engine::SceneObject&)> BoxModel(Vec3 size, Vec3 offset)
 class ModelManagerTest : public testing::ModelViewTest {
 protected:
     ModelManagerTest() { Log::setLevel(Log::Level::Trace); }
-    ~ModelManagerTest() override { Log::ResetForTesting(); }
 
     // Loads a scripted model through the fake importer and waits for it.
     void LoadFake(std::shared_ptr<ContentItem> item, const std::string& file, testing::LoadJournal& journal)

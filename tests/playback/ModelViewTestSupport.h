@@ -50,9 +50,6 @@ struct LoadJournal {
 // view sends are recorded in order as their envelopes.
 class ModelViewTest : public ToolkitTest {
 protected:
-    ModelViewTest() { MainCamera::ResetForTesting(); }
-    ~ModelViewTest() override { MainCamera::ResetForTesting(); }
-
     void BuildView()
     {
         Build([this](engine::Transform& uiRoot) {

@@ -36,8 +36,6 @@ protected:
         StoreTestFixture::SetUp();
         Fake::Reset();
         AndroidNativeTextureLoader::SetApiForTesting(Fake::Api());
-        ImageLoader::ResetForTesting();
-        Message::ResetForTesting();
         Events::NetMessages::Message().Listen(
             _handler, [this](const NetMessagePtr& message, const LinkPeerPtr&) {
                 _sent.push_back(Describe(*message));
@@ -46,11 +44,10 @@ protected:
     void TearDown() override
     {
         _player = {};
+        // The native images go back to the scripted library while it and the engine still live.
         ImageLoader::ResetForTesting();
         StoreTestFixture::TearDown();
-        AndroidNativeTextureLoader::SetApiForTesting(nullptr);
         Fake::Reset();
-        Message::ResetForTesting();
     }
 
     // Loads the catalogue and playlists, then the scene with the player; the creation's CloseContent
@@ -72,7 +69,7 @@ protected:
     ContentPlayer& player() { return *_player.get(); }
     engine::FakeMediaPlayer& videoFake() { return *engine::FakeMediaPlayer::Find("video"); }
     engine::FakeMediaPlayer& audioFake() { return *engine::FakeMediaPlayer::Find("audio"); }
-    engine::FakeClock& clock() { return dynamic_cast<engine::FakeClock&>(_engine->clock()); }
+    engine::FakeClock& clock() { return app().clock(); }
 
     // Writes a cached file of `size` bytes at the uri; returns its full path.
     std::string CacheFile(const std::string& uri, size_t size)

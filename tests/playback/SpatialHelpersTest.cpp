@@ -14,6 +14,7 @@
 #include "playback/KeepGlobalScale.h"
 #include "playback/LookAtCamera.h"
 #include "playback/MainCamera.h"
+#include "support/AppStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,6 @@ void ExpectNear(Vec3 actual, Vec3 expected)
 
 class SpatialHelpersTest : public ::testing::Test {
 protected:
-    SpatialHelpersTest() { MainCamera::ResetForTesting(); }
-    ~SpatialHelpersTest() override { MainCamera::ResetForTesting(); }
-
     // Builds the objects in a fresh scene and runs one frame, so every component has started.
     void Build(const std::function<void(engine::Scene&)>& build)
     {
@@ -50,6 +48,7 @@ protected:
         return engine::Scene::Current().CreateObject(name, parent);
     }
 
+    testing::AppStaticsReset statics;
     engine::testing::HeadlessApp app;
 };
 

@@ -63,15 +63,12 @@ protected:
         });
         StepFrame();
     }
-    // Moves time on frame by frame: the one-second tick and the monotonic clock advance together.
+    // Moves time on frame by frame: each frame moves the one-second tick and the monotonic clock
+    // together.
     void Advance(double seconds)
     {
-        auto& clock = dynamic_cast<engine::FakeClock&>(_engine->clock());
         const int frames = static_cast<int>(std::lround(seconds / engine::FrameLoop::NominalDelta));
-        for (int frame = 0; frame < frames; ++frame) {
-            clock.AdvanceReal(engine::FrameLoop::NominalDelta);
-            StepFrame();
-        }
+        RunFrames(frames);
     }
     void Play(int32_t entryId)
     {
@@ -195,7 +192,7 @@ TEST_F(SystemEventManagerTest, ChargeHappensAtTheFirstTickAfterTheFreeTime)
     EXPECT_EQ(Billing::balance(), Decimal(75));
 
     // A wall clock set back does not undo or repeat the charge; free time is measured monotonically.
-    auto& clock = dynamic_cast<engine::FakeClock&>(_engine->clock());
+    auto& clock = app().clock();
     clock.SetUtcNow(clock.UtcNow() - std::chrono::hours(5));
     Advance(3);
     EXPECT_EQ(Billing::balance(), Decimal(75));

@@ -2,6 +2,7 @@
 // picture lands on the flat screen the right way round, a top-bottom stereo picture shows its top eye
 // only, and a video plays on the flat screen with the controls over it. A few pixels are checked.
 #include "engine/render/Texture.h"
+#include "support/TempDir.h"
 #include "support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,11 @@ class PlayerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/podium-player-window-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _directory = pattern;
         const std::string reason = _x.Start();
         if (!reason.empty())
             GTEST_SKIP() << reason;
         _ffmpeg = FindProgram("ffmpeg");
         ASSERT_TRUE(_ffmpeg) << "ffmpeg is not installed";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(_directory, ignored);
     }
 
     // Makes a file with ffmpeg's generators.
@@ -91,7 +84,8 @@ protected:
     static bool IsRed(Rgb pixel) { return pixel.r > 200 && pixel.g < 60 && pixel.b < 60; }
     static bool IsBlue(Rgb pixel) { return pixel.b > 200 && pixel.r < 60 && pixel.g < 60; }
 
-    fs::path _directory;
+    testsupport::TempDir _temp;
+    const fs::path _directory = _temp.path();
     testsupport::XServer _x;
     std::optional<fs::path> _ffmpeg;
 };

@@ -4,6 +4,7 @@
 #include "CatalogueServer.h"
 #include "ContentCipher.h"
 #include "SampleCatalogue.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "podium-scene-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    const fs::path& path() const { return _path; }
-
-private:
-    fs::path _path;
-};
 
 std::string ReadText(const fs::path& path)
 {
@@ -208,7 +189,7 @@ protected:
             _dir.path() / "viewer.out", _dir.path() / "viewer.err", std::vector<std::string> {});
     }
 
-    TempDir _dir;
+    testsupport::TempDir _dir;
     contentserver::MasterKey _key {};
     std::unique_ptr<contentserver::CatalogueServer> _server;
 };

@@ -33,8 +33,6 @@ protected:
     void SetUp() override
     {
         ScreensFixture::SetUp();
-        engine::UrlOpener::ResetForTesting();
-        engine::Haptics::ResetForTesting();
         Events::LogIn().Listen(
             _handler, [this](const std::shared_ptr<User>& user) { _logins.push_back(user); });
         Events::LogOut().Listen(_handler, [this] { ++_logouts; });
@@ -315,7 +313,7 @@ TEST(LoginDialogTelUrl, KeepsOnlyTheLeadingPlusAndDigits)
 
 TEST(LoginDialogTestAccounts, AreReadFromAFileAndSkipIncompleteEntries)
 {
-    TempDir dir;
+    testsupport::TempDir dir;
     const auto file = dir.path() / "accounts.json";
     std::ofstream(file) << R"([{"phone":"9000000000","login":"7-9000000000","code":12},
         {"phone":"9000000001","login":"7-9000000001"}, 5, {"phone":"9000000002","login":"x","code":7}])";

@@ -6,22 +6,20 @@
 
 #include "CatalogueServer.h"
 #include "SampleCatalogue.h"
-#include "support/TempDir.h"
-
 #include "content/accounts/Billing.h"
-#include "content/cache/Cache.h"
-#include "content/stores/ContentDB.h"
-#include "content/server/ContentServer.h"
-#include "content/server/ContentServerRequestExt.h"
-#include "content/transfer/HttpRequestThreads.h"
 #include "content/accounts/Login.h"
-#include "content/model/Playlist.h"
-#include "content/model/PlaylistContentItem.h"
-#include "content/stores/PlaylistDB.h"
 #include "content/accounts/ServerParams.h"
 #include "content/accounts/SystemEventDB.h"
-#include "content/stores/TagDB.h"
+#include "content/cache/Cache.h"
+#include "content/model/Playlist.h"
+#include "content/model/PlaylistContentItem.h"
 #include "content/model/User.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/stores/ContentDB.h"
+#include "content/stores/PlaylistDB.h"
+#include "content/stores/TagDB.h"
+#include "content/transfer/HttpRequestThreads.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Localization.h"
@@ -39,6 +37,9 @@
 #include "link/ServerIpBroadcaster.h"
 #include "scene/MainScene.h"
 #include "screens/PlaybackReach.h"
+#include "support/AppStatics.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 #include "toolkit/Message.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiCanvas.h"
@@ -49,6 +50,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,7 +101,7 @@ class ScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetStatics();
+        ResetAppStatics();
         app = std::make_unique<engine::testing::HeadlessApp>();
         ThreadDispatcher::RegisterStartupHook(app->engine());
         engine::SecurePrefs::SetSecret("screens tests' secret");
@@ -147,49 +149,18 @@ protected:
         ContentServer::ResetForTesting();
         app.reset();
         server.reset();
-        ResetStatics();
+        ResetAppStatics();
     }
 
     // What a test stores before the scene starts, as an earlier run of the app would have.
     virtual void BeforeScene() { }
 
-    static void ResetStatics()
+    // Steps frames until the predicate holds, bounded in real time (transfers run on their threads); a
+    // wait that gives up fails the test naming the caller's condition.
+    bool Pump(const std::function<bool()>& predicate, std::chrono::milliseconds bound = testsupport::WaitBound,
+        std::source_location where = std::source_location::current())
     {
-        ContentServer::ResetForTesting();
-        ContentDB::ResetForTesting();
-        PlaylistDB::ResetForTesting();
-        TagDB::ResetForTesting();
-        Billing::ResetForTesting();
-        ServerParams::ResetForTesting();
-        SystemEventDB::ResetForTesting();
-        Globals::ResetForTesting();
-        Settings::ResetForTesting();
-        Cache::ResetForTesting();
-        UiButtons::ResetForTesting();
-        UiToggles::ResetForTesting();
-        Message::ResetForTesting();
-        PlaybackReach::ResetForTesting();
-        ServerIpBroadcaster::ResetForTesting();
-        ThreadDispatcher::ResetForTesting();
-        DelayedCall::ResetForTesting();
-        Events::ResetForTesting();
-        engine::Localization::ResetForTesting();
-        engine::SecurePrefs::ResetForTesting();
-    }
-
-    // Steps frames until the predicate holds, bounded in real time (transfers run on their threads).
-    bool Pump(const std::function<bool()>& predicate, std::chrono::seconds bound = std::chrono::seconds(20))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "condition not met in time";
-                return false;
-            }
-            app->StepFrame();
-            std::this_thread::yield();
-        }
-        return true;
+        return app->PumpUntil(testsupport::ConditionAt(where), predicate, bound);
     }
 
     struct Reply {

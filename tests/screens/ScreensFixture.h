@@ -33,24 +33,13 @@ namespace podium::testing {
 
 class ScreensFixture : public StoreTestFixture {
 protected:
-    void SetUp() override
-    {
-        StoreTestFixture::SetUp();
-        UiButtons::ResetForTesting();
-        UiToggles::ResetForTesting();
-        PlaylistListItem::ResetForTesting();
-        Message::ResetForTesting();
-    }
     void TearDown() override
     {
-        _engine->LoadSceneNow([](engine::Scene&) {});
+        engine().LoadSceneNow([](engine::Scene&) {});
         StepFrame();
         StoreTestFixture::TearDown();
         if (_server)
             _server->Stop();
-        PlaylistListItem::ResetForTesting();
-        UiButtons::ResetForTesting();
-        UiToggles::ResetForTesting();
     }
 
     // Generates the sample catalogue and serves it; the app's server address points at it.

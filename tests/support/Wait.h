@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <filesystem>
 #include <functional>
+#include <source_location>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -43,6 +47,22 @@ inline bool PumpUntil(std::string_view what, const std::function<void()>& step,
         step();
     }
     return true;
+}
+
+// Names a condition by where the test states it, for helpers whose callers pass the condition alone:
+// "the condition at ContentDBTest.cpp:56".
+inline std::string ConditionAt(const std::source_location& where)
+{
+    return "the condition at " + std::filesystem::path(where.file_name()).filename().string() + ":"
+        + std::to_string(where.line());
+}
+
+// Steps until condition holds, bounded by real time alone: for what another thread brings about while
+// the frames run.
+inline bool PumpFor(std::string_view what, const std::function<void()>& step,
+    const std::function<bool()>& condition, std::chrono::milliseconds bound = WaitBound)
+{
+    return PumpUntil(what, step, condition, INT_MAX, bound);
 }
 
 } // namespace testsupport

@@ -15,6 +15,7 @@
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
 #include "foundation/ThreadDispatcher.h"
+#include "support/AppStatics.h"
 #include "toolkit/Message.h"
 #include "toolkit/PointerDataInputModule.h"
 #include "toolkit/UiButtons.h"
@@ -76,23 +77,9 @@ inline engine::SceneObject& PanelObject(engine::Transform& parent, std::string n
 }
 
 // The headless app at a fixed 60 fps with a screen-space canvas and the scene's event system (a
-// PointerRouter with a PointerDataInputModule). Every class-wide holder of the toolkit starts clean.
+// PointerRouter with a PointerDataInputModule). Every process-wide holder starts clean and is left clean.
 class ToolkitTest : public ::testing::Test {
 protected:
-    ToolkitTest() { ResetStatics(); }
-    ~ToolkitTest() override { ResetStatics(); }
-
-    static void ResetStatics()
-    {
-        UiButtons::ResetForTesting();
-        UiToggles::ResetForTesting();
-        Message::ResetForTesting();
-        UiSound::ResetForTesting();
-        engine::Audio::ResetForTesting();
-        Events::ResetForTesting();
-        ThreadDispatcher::ResetForTesting();
-    }
-
     // Builds the canvas, the event system and a subscriber, then the test's objects; runs one frame.
     void Build(const std::function<void(engine::Transform& root)>& build)
     {
@@ -121,6 +108,7 @@ protected:
         Mouse(PointerAction::Up, position);
     }
 
+    AppStaticsReset statics;
     engine::testing::HeadlessApp app;
     Ref<engine::Canvas> canvas;
     Ref<Subscriber> subscriber;

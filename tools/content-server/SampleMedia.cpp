@@ -163,14 +163,17 @@ bool WriteVideo(const std::filesystem::path& path, int width, int height, double
     std::vector<std::string> arguments { "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
         video, "-f", "lavfi", "-i", audio, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-shortest", "-movflags", "+faststart", path.string() };
+    // The argument list is made before the fork: the child of a process with other threads may only
+    // call async-signal-safe functions, and an allocation there can wait forever on a lock another
+    // thread held at the fork.
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
         return false;
     if (child == 0) {
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
         ::execvp("ffmpeg", argv.data());
         _exit(127);
     }

@@ -10,6 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/HeadlessApp.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <source_location>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -53,16 +56,18 @@ struct Recorder {
 };
 
 // The player works in real time on its own threads: step frames until pred holds, giving them a
-// moment between frames. The bound turns a fault into a failure rather than a hang.
-bool StepUntil(HeadlessApp& app, const std::function<bool()>& pred, int maxFrames = 10000)
+// moment between frames. The bound, in real time, turns a fault into a failure naming the condition
+// rather than a hang.
+bool StepUntil(HeadlessApp& app, const std::function<bool()>& pred,
+    std::source_location where = std::source_location::current())
 {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        if (pred())
-            return true;
-        app.StepFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
+    return testsupport::PumpFor(
+        testsupport::ConditionAt(where),
+        [&app] {
+            app.StepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        pred, std::chrono::seconds(60));
 }
 
 class FfmpegMediaPlayerTest : public ::testing::Test {
@@ -70,8 +75,8 @@ protected:
     static void SetUpTestSuite()
     {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        _clips = std::filesystem::temp_directory_path() / ("podium-media-" + std::to_string(getpid()));
-        std::filesystem::create_directories(_clips);
+        _clipsDir = new testsupport::TempDir;
+        _clips = _clipsDir->path();
         // A 1.5 s clip: picture and sound, keyframes every second.
         Make("-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
              "1.5 "
@@ -102,7 +107,11 @@ protected:
              "-i sine=frequency=440:duration=1 -frames:v 12 -c:v mpeg4 -q:v 2 -c:a aac steps.mp4");
         std::ofstream(_clips / "broken.mp4") << std::string(4096, 'z');
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(_clips); }
+    static void TearDownTestSuite()
+    {
+        delete _clipsDir;
+        _clipsDir = nullptr;
+    }
 
     static void Make(const std::string& arguments)
     {
@@ -122,6 +131,7 @@ protected:
     }
 
     HeadlessApp app;
+    static inline testsupport::TempDir* _clipsDir = nullptr;
     static inline std::filesystem::path _clips;
 };
 

@@ -3,6 +3,7 @@
 // label's glyphs and the two camera views. A few pixels are checked, not a golden image.
 #include "engine/render/Texture.h"
 #include "support/Skip.h"
+#include "support/TempDir.h"
 #include "support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ struct Rgb {
 
 class EngineDemoScreenshot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/podium-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _directory = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(_directory, ignored);
-    }
-
     std::optional<int> RunDemo(const std::string& display, const std::vector<std::string>& arguments)
     {
         std::vector<std::string> command { ENGINE_DEMO_PATH };
@@ -57,7 +46,8 @@ protected:
         return WaitFor(child, RunTimeoutMs);
     }
 
-    fs::path _directory;
+    testsupport::TempDir _temp;
+    const fs::path _directory = _temp.path();
 };
 
 Rgb PixelAt(const engine::Texture& picture, int x, int y)

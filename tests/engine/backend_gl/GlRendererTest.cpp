@@ -1,10 +1,10 @@
 // The GL renderer in process, on SDL's offscreen video driver (EGL with Mesa's software GL, no display
 // server): small scenes drawn into a 64 x 64 window whose pixels are read back.
 #include "engine/backend/gl/GlRenderer.h"
+
 #include "engine/backend/gl/GlFunctions.h"
 #include "engine/backend/gl/GlTextCache.h"
 #include "engine/backend/gl/GlTextures.h"
-
 #include "engine/backend/sdl/PngWriter.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/ttf/TtfFontMetrics.h"
@@ -26,6 +26,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "native-texture-loader/native_texture_loader.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -346,20 +348,19 @@ TEST_F(GlRendererTest, TheNativeLibrarysRenderEventMakesARealTexture)
     // A 2 x 2 picture, magenta everywhere, written as a PNG the library decodes on its worker.
     const std::vector<uint8_t> magenta { 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255,
         255 };
-    const auto file
-        = std::filesystem::temp_directory_path() / ("podium-gl-" + std::to_string(getpid()) + ".png");
+    const testsupport::TempDir dir;
+    const auto file = dir.path() / "magenta.png";
     std::string error;
     ASSERT_TRUE(engine::sdl::WritePng(file, magenta, 2, 2, error)) << error;
     const int32_t request = EnqueueFile(file.c_str(), 0, 0);
     ASSERT_GT(request, 0);
     // Each frame issues the upload; it succeeds once the worker has decoded the picture.
-    app->RunUntil(
+    testsupport::PumpFor(
+        "the native library's upload of magenta.png", [this] { app->StepFrame(); },
         [request] {
             engine::RenderEvents::Issue(GetRenderEventFunc(), request);
             return IsRequestDone(request) == 1;
-        },
-        600);
-    std::filesystem::remove(file);
+        });
     const int32_t name = GetRequestTexId(request);
     ASSERT_GT(name, 0);
     EXPECT_EQ(GetRequestWidth(request), 2);

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/PngWriter.h"
 
 #include "engine/render/Texture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,8 @@ namespace fs = std::filesystem;
 
 class PngWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/podium-png-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _directory = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(_directory, ignored);
-    }
-    fs::path _directory;
+    testsupport::TempDir _temp;
+    const fs::path _directory = _temp.path();
 };
 
 TEST_F(PngWriterTest, WritesRowsBottomFirstSoTheDecoderReadsThemBackInPlace)

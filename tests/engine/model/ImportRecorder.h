@@ -10,7 +10,6 @@
 #include <any>
 #include <chrono>
 #include <functional>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,12 +58,12 @@ struct ImportRecorder {
 // wall time, so a load that never reports fails the test instead of hanging it.
 inline bool StepUntil(testing::HeadlessApp& app, const std::function<bool()>& pred)
 {
-    return testsupport::PumpUntil("the load to report its end",
+    return testsupport::PumpFor("the load to report its end",
         [&] {
             app.StepFrame();
             std::this_thread::yield();
         },
-        pred, std::numeric_limits<int>::max(), std::chrono::seconds(60));
+        pred, std::chrono::seconds(60));
 }
 
 } // namespace engine

@@ -14,8 +14,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using engine::testing::HeadlessApp;
 using engine::testing::PointerAction;
@@ -67,6 +72,22 @@ TEST(HeadlessAppStepping, RunUntilStopsWhenThePredicateHoldsAndFailsTheTestAtThe
     EXPECT_EQ(engine::Time::frameCount(), 12);
 }
 
+TEST(HeadlessAppStepping, PumpUntilStepsWhileAnotherThreadWorksAndNamesWhatItWaitedForWhenItGivesUp)
+{
+    HeadlessApp app;
+    std::atomic<bool> done { false };
+    std::thread worker([&] { done = true; });
+    EXPECT_TRUE(app.PumpUntil("the worker's flag", [&] { return done.load(); }));
+    worker.join();
+    bool result = true;
+    const int32_t before = app.frameCount();
+    EXPECT_NONFATAL_FAILURE(result = app.PumpUntil(
+                                "a marker nobody sends", [] { return false; }, std::chrono::milliseconds(20)),
+        "waiting for a marker nobody sends");
+    EXPECT_FALSE(result);
+    EXPECT_GT(app.frameCount(), before) << "frames run while it waits";
+}
+
 TEST(HeadlessAppDataDir, IsATemporaryDirectoryRemovedAtTheEnd)
 {
     std::filesystem::path dir;
@@ -90,6 +111,11 @@ TEST(HeadlessAppLog, CapturesLinesWithTheirKind)
     EXPECT_EQ(app.log().Count("[Test]"), 2);
     ASSERT_EQ(app.log().Lines().size(), 2u);
     EXPECT_EQ(app.log().Lines()[1].kind, engine::LogKind::Error);
+    // Count finds fragments; CountLine only whole lines.
+    engine::LogSink::Info("[Test] hello again");
+    EXPECT_EQ(app.log().Count("[Test] hello"), 2);
+    EXPECT_EQ(app.log().CountLine("[Test] hello"), 1);
+    EXPECT_EQ(app.log().Texts(engine::LogKind::Error), std::vector<std::string> { "[Test] broken" });
 }
 
 TEST(HeadlessAppInput, TapPressesInTheNextFrameAndReleasesInTheFrameAfter)
