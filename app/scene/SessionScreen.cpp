@@ -120,7 +120,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     ContentImageUi& cover = Picture(header.transform(), "Cover", look);
     Span(cover.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, 1.0f }, Vec2 { 120.0f, 10.0f }, Vec2 { 164.0f, -10.0f });
     dialog.contentImagePlaylistCover = engine::Ref<ContentImageUi>(cover);
-    engine::Text& name = Label(header.transform(), "Name", "", 18.0f, look, "text", engine::Alignment::MiddleLeft);
+    engine::Text& name = Label(header.transform(), "Name", "", 16.0f, look, "text", engine::Alignment::MiddleLeft);
     Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 174.0f, 0.0f }, Vec2 { -236.0f, 0.0f });
     dialog.textPlaylistName = engine::Ref<engine::Text>(name);
     UiButton& toViewer = Button(header.transform(), "Viewer Download", "VR_VIEWER_DOWNLOAD", "На шлем", 15.0f, look);
