@@ -22,6 +22,7 @@
 #include "engine/prefs/Prefs.h"
 #include "foundation/Globals.h"
 #include "foundation/Settings.h"
+#include "support/SampleFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -64,27 +65,7 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// One generated catalogue for the whole suite: making the sample video takes a moment.
-class SampleFolder {
-public:
-    static const SampleFolder& Get()
-    {
-        static const SampleFolder folder;
-        return folder;
-    }
-    const std::filesystem::path& path() const { return _dir.path(); }
-    const contentserver::MasterKey& key() const { return _key; }
-
-private:
-    SampleFolder()
-    {
-        const auto bytes = contentserver::RandomBytes(32);
-        std::copy(bytes.begin(), bytes.end(), _key.begin());
-        contentserver::GenerateSampleCatalogue(_dir.path(), _key);
-    }
-    testsupport::TempDir _dir;
-    contentserver::MasterKey _key {};
-};
+using testsupport::SampleFolder;
 
 } // namespace
 

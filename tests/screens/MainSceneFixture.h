@@ -38,6 +38,7 @@
 #include "scene/MainScene.h"
 #include "screens/PlaybackReach.h"
 #include "support/AppStatics.h"
+#include "support/SampleFolder.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 #include "toolkit/Message.h"
@@ -60,28 +61,7 @@ namespace podium::testing {
 // A bus subscriber of the test, living in the scene.
 class Recorder : public engine::Cloneable<Recorder, SmartBehaviour> { };
 
-// One generated catalogue for the whole run: making the sample video takes a moment.
-class SampleFolder {
-public:
-    static const SampleFolder& Get()
-    {
-        static const SampleFolder folder;
-        return folder;
-    }
-    const std::filesystem::path& path() const { return _dir.path(); }
-    // The key the catalogue's models and pictures are enciphered with.
-    const contentserver::MasterKey& key() const { return _key; }
-
-private:
-    SampleFolder()
-    {
-        const auto bytes = contentserver::RandomBytes(32);
-        std::copy(bytes.begin(), bytes.end(), _key.begin());
-        contentserver::GenerateSampleCatalogue(_dir.path(), _key);
-    }
-    testsupport::TempDir _dir;
-    contentserver::MasterKey _key {};
-};
+using testsupport::SampleFolder;
 
 // What the tests stand in for the content player: its busy state and the items it was asked to play.
 struct PlayerStandIn {
