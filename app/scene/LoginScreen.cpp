@@ -25,8 +25,26 @@ using engine::Vec2;
 using namespace SceneKit;
 
 constexpr float KeypadHeight = 330.0f;
-// The upright column's scale in a wide window: it fits the height of a 16:9 window (540 canvas units).
-constexpr float LandscapeScale = 540.0f / 960.0f;
+// The wide design: two columns as wide as the upright one with a margin beside each, a little taller than
+// the tallest part (the awaiting-call panel, 423 units).
+constexpr engine::Vec2 WideSize { 1120.0f, 520.0f };
+constexpr float LeftColumn = -270.0f;
+constexpr float RightColumn = 270.0f;
+// Where each part's drawn content is centred, in units from the bottom of the upright column.
+constexpr float TitleMiddle = 789.5f;
+constexpr float PhoneMiddle = 484.6f;
+constexpr float AwaitingMiddle = 442.4f;
+
+// A part of the login laid out in the upright column's units: over the whole column when the window is
+// tall; when it is wide, an upright column of the reference size whose content (centred at `middle` units
+// from its bottom) stands at the height's middle of its wide column.
+engine::Transform& Part(engine::Transform& frame, const std::string& name, float wideColumn, float middle)
+{
+    engine::SceneObject& part = engine::CreateUiObject(name, &frame);
+    const Vec2 size = MainScene::ReferenceSize;
+    Orient(part, Stretched(), Centred(size, 1.0f, Vec2 { wideColumn, size.y / 2.0f - middle }));
+    return part.transform();
+}
 
 // The phone panel: the number field (a tap opens the keypad), Next and the guest sign-in.
 void BuildPhonePanel(UiCanvas& panel, LoginDialog& dialog, const Look& look)
@@ -202,15 +220,18 @@ void Build(engine::Transform& root, const Look& look, const Header& header)
     login.hideOnStart = false;
     engine::Image& backdrop = Surface(login.transform(), "Backdrop", look, "background", false);
     Fill(backdrop.sceneObject());
-    // The login keeps its upright design: in a wide window it stands as a phone-shaped column in the
-    // middle, scaled to the window's height.
+    // Tall, the login is one column over the window: the name, the panels under it, the keypad at the
+    // bottom. Wide, each part keeps its upright design and the parts stand in two columns, the name (and
+    // over it, when open, the keypad) left of the panels, so the window's height is shared by half as
+    // much and the texts stay large.
     engine::SceneObject& frame = engine::CreateUiObject("Frame", &login.transform());
-    Orient(frame, Stretched(), Centred(MainScene::ReferenceSize, LandscapeScale));
+    frame.AddComponent<TurningFrame>().wideSize = WideSize;
     engine::Transform& column = frame.transform();
-    engine::Text& brand = Label(column, "Brand", "Podium", 64.0f, look, "text");
+
+    engine::Transform& title = Part(column, "Title", LeftColumn, TitleMiddle);
+    engine::Text& brand = Label(title, "Brand", "Podium", 64.0f, look, "text");
     Place(brand.sceneObject(), Vec2 { 0.5f, 0.84f }, Vec2 { 0.0f, 0.0f }, Vec2 { 480.0f, 80.0f });
-    engine::Text& tagline
-        = Label(column, "Tagline", "Вход для ведущего", 22.0f, look, "textMuted");
+    engine::Text& tagline = Label(title, "Tagline", "Вход для ведущего", 22.0f, look, "textMuted");
     Place(tagline.sceneObject(), Vec2 { 0.5f, 0.78f }, Vec2 { 0.0f, 0.0f }, Vec2 { 480.0f, 32.0f });
 
     auto& dialog = login.sceneObject().AddComponent<LoginDialog>();
@@ -220,9 +241,10 @@ void Build(engine::Transform& root, const Look& look, const Header& header)
     dialog.buttonLogout = header.buttonLogout;
     dialog.testAccounts = LoginDialog::TestAccountsFromEnvironment();
 
-    BuildPhonePanel(Panel(column, "Phone"), dialog, look);
-    BuildAwaitingPanel(Panel(column, "AwaitingCall"), dialog, look);
-    BuildKeypad(Panel(column, "Keypad"), dialog, look);
+    BuildPhonePanel(Panel(Part(column, "Phone Place", RightColumn, PhoneMiddle), "Phone"), dialog, look);
+    BuildAwaitingPanel(
+        Panel(Part(column, "Awaiting Place", RightColumn, AwaitingMiddle), "AwaitingCall"), dialog, look);
+    BuildKeypad(Panel(Part(column, "Keypad Place", LeftColumn, KeypadHeight / 2.0f), "Keypad"), dialog, look);
 }
 
 } // namespace podium::LoginScreen

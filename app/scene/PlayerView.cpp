@@ -46,6 +46,13 @@ const Color Panel { 0.12f, 0.13f, 0.17f, 0.88f };
 const Color Accent { 0.20f, 0.55f, 0.85f };
 const Color Muted { 0.35f, 0.37f, 0.42f };
 
+// The controls bar along the bottom of the media: the progress at its top, Pause and the auto-next toggle
+// in a row below. The row stays within the bottom 56 units, under the 3D model's picture, which leaves 60
+// units at the bottom of the media.
+constexpr float BarHeight = 130.0f;
+constexpr float ControlHeight = 48.0f;
+constexpr float ControlsMiddle = 32.0f;
+
 // A white, centred label filling its parent (inset 16), not hit-testable.
 engine::Text& Caption(engine::Transform& parent, const std::string& name, const std::string& text, float size)
 {
@@ -128,7 +135,7 @@ engine::SceneObject& Card(engine::Transform& parent, const std::string& name, Ve
 
 UiToggle& Toggle(engine::Transform& parent, const std::string& name, const std::string& caption, Vec2 offset)
 {
-    const Vec2 size { 130.0f, 55.0f };
+    const Vec2 size { 130.0f, ControlHeight };
     engine::Image& image = engine::Factory::CreateImage(parent, name, size);
     Place(image.sceneObject(), Vec2 { 1.0f, 0.5f }, offset, size);
     image.setColor(Muted);
@@ -150,7 +157,7 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
     barRect.setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 0.0f });
     barRect.setPivot(Vec2 { 0.5f, 0.0f });
     barRect.setAnchoredPosition(Vec2 { 0.0f, 0.0f });
-    barRect.setSizeDelta(Vec2 { 0.0f, 130.0f });
+    barRect.setSizeDelta(Vec2 { 0.0f, BarHeight });
     bar.AddComponent<engine::Image>().setColor(Panel);
 
     engine::SceneObject& progress = engine::CreateUiObject("Progress", &bar.transform());
@@ -163,11 +170,12 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
         = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 450.0f, 20.0f });
     Fill(slider.sceneObject(), 5.0f);
 
-    UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -80.0f, 40.0f }, Accent,
-        Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, 55.0f });
-    UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -80.0f, 40.0f },
-        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, 55.0f });
-    UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам", Vec2 { -90.0f, -25.0f });
+    UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -80.0f, ControlsMiddle }, Accent,
+        Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, ControlHeight });
+    UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -80.0f, ControlsMiddle },
+        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, ControlHeight });
+    UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам",
+        Vec2 { -90.0f, ControlsMiddle - BarHeight / 2.0f });
 
     player.goPlayerUi = engine::Ref<engine::SceneObject>(bar);
     player.goProgress = engine::Ref<engine::SceneObject>(progress);

@@ -21,6 +21,7 @@
 #include "toolkit/UiCanvas.h"
 #include "toolkit/UiToggle.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -269,7 +270,7 @@ Profile InGroup(engine::Transform& parent, int32_t siblingIndex)
     return profile;
 }
 
-Profile Centred(Vec2 size, float scale)
+Profile Centred(Vec2 size, float scale, Vec2 offset)
 {
     Profile profile;
     profile.anchorPreset = UiLayoutRect::AnchorPreset::MiddleCenter;
@@ -279,6 +280,7 @@ Profile Centred(Vec2 size, float scale)
     profile.heightMode = UiLayoutRect::SizeMode::Absolute;
     profile.heightValue = size.y;
     profile.setPositionOffset = true;
+    profile.offsetPixels = offset;
     profile.scale = scale;
     return profile;
 }
@@ -314,6 +316,32 @@ UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t
 {
     return Orient(
         object, Stretched(&areas.portrait, siblingIndex), Stretched(&areas.landscape, siblingIndex));
+}
+
+void TurningFrame::Apply()
+{
+    auto* rect = dynamic_cast<engine::RectTransform*>(&transform());
+    const engine::RectTransform* parent = rect ? rect->parentRectTransform() : nullptr;
+    if (!parent)
+        return;
+    const Vec2 room = parent->size();
+    engine::RectGeometry geometry;
+    geometry.pivot = Vec2 { 0.5f, 0.5f };
+    float scale = 1.0f;
+    if (room.y >= room.x || wideSize.x <= 0.0f || wideSize.y <= 0.0f) {
+        geometry.anchorMin = Vec2 { 0.0f, 0.0f };
+        geometry.anchorMax = Vec2 { 1.0f, 1.0f };
+        geometry.sizeDelta = Vec2 { 0.0f, 0.0f };
+    } else {
+        geometry.anchorMin = geometry.anchorMax = Vec2 { 0.5f, 0.5f };
+        geometry.sizeDelta = wideSize;
+        scale = std::min(room.x / wideSize.x, room.y / wideSize.y);
+    }
+    if (geometry != rect->geometry())
+        rect->setGeometry(geometry);
+    const engine::Vec3 scaled { scale, scale, scale };
+    if (rect->localScale() != scaled)
+        rect->setLocalScale(scaled);
 }
 
 } // namespace SceneKit

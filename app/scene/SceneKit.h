@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
@@ -100,7 +101,8 @@ Profile Stretched(engine::Transform* parent = nullptr, int32_t siblingIndex = 0)
 // Left to the layout group of `parent`, under which it moves, to place `siblingIndex`.
 Profile InGroup(engine::Transform& parent, int32_t siblingIndex);
 // A fixed size at the centre of its parent, drawn at `scale`: a card keeps its design and shrinks to fit.
-Profile Centred(engine::Vec2 size, float scale = 1.0f);
+// `offset` moves it from the centre, in the parent's units.
+Profile Centred(engine::Vec2 size, float scale = 1.0f, engine::Vec2 offset = { 0.0f, 0.0f });
 
 UiLayoutRect& Orient(engine::SceneObject& object, const Profile& portrait, const Profile& landscape);
 // In a row, the width the other children leave, whatever the content would prefer.
@@ -122,6 +124,21 @@ Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& 
 // Fills the portrait frame when the window is tall and the landscape frame when it is wide, at place
 // `siblingIndex` among what else fills them.
 UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex = 0);
+
+// A frame that is stretched over its parent while the parent is tall (a square counts as tall) and, while
+// it is wide, takes `wideSize` at the parent's centre, scaled as large as fits whole. A screen drawn for
+// both shapes lays its wide design out in `wideSize` units, and the window's height then decides how large
+// it shows. Checked every frame; writes only what changed. Main thread only.
+class TurningFrame : public engine::Cloneable<TurningFrame> {
+public:
+    engine::Vec2 wideSize { 0.0f, 0.0f };
+
+    void Apply();
+
+protected:
+    void OnActivate() override { Apply(); }
+    void OnUpdate() override { Apply(); }
+};
 
 } // namespace SceneKit
 

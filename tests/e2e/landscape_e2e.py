@@ -1,4 +1,5 @@
-"""Turns the real window: the login screen keeps its upright column in the middle of a wide window; after
+"""Turns the real window: the login screen stands in two columns in a wide window, the keypad beside the
+number, and goes back to one column in a tall one; after
 signing in by call, on the playlists screen and on the session screen resizes
 the window with xdotool to landscape (960 x 540) and back to portrait (540 x 960). After each turn every
 control and label on screen lies inside the window, the screen is laid out for the new shape (the session's
@@ -79,16 +80,28 @@ def media_above_entries(session):
     return pause and entry and pause["y"] + pause["h"] <= entry["y"] and entry["w"] > PORTRAIT[0] * 0.8
 
 
-def login_upright_in_the_middle(session, width):
-    """The login keeps its upright design: its column stands in the middle of the window."""
+def login_keypad_beside_the_number(session):
+    """Wide, the keypad's keys stand left of the number field, level with it."""
     field = session.find("PhoneField", kind="surface")
-    return field and abs(field["x"] + field["w"] / 2 - width / 2) <= 2 and field["w"] < width / 2
+    key = session.find("NUM_KEY_5")
+    return (field and key and key["x"] + key["w"] < field["x"] and key["y"] < field["y"] + field["h"]
+            and key["y"] + key["h"] > field["y"])
+
+
+def login_keypad_under_the_number(session, width):
+    """Tall, the field spans most of the window with the keypad under it."""
+    field = session.find("PhoneField", kind="surface")
+    key = session.find("NUM_KEY_5")
+    return field and key and field["w"] > width * 0.7 and key["y"] > field["y"] + field["h"]
 
 
 def scenario(session):
-    session.wait_control("PhoneField", kind="surface")
-    turn(session, LANDSCAPE, lambda: login_upright_in_the_middle(session, LANDSCAPE[0]), "login")
-    turn(session, PORTRAIT, lambda: session.find("PhoneField", kind="surface")["w"] > PORTRAIT[0] * 0.7, "login")
+    session.click("PhoneField", kind="surface")
+    session.wait_control("NUM_KEY_5")
+    turn(session, LANDSCAPE, lambda: login_keypad_beside_the_number(session), "login")
+    turn(session, PORTRAIT, lambda: login_keypad_under_the_number(session, PORTRAIT[0]), "login")
+    session.click("CLOSE_NUM_KEYBOARD")
+    session.wait_for(lambda: not session.find("NUM_KEY_5", hit=True), "the keypad to close")
     login_e2e.sign_in_by_call(session)
     playlists_e2e.see_playlists(session)
 

@@ -7,6 +7,8 @@
 #include "content/model/ContentItem.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "scene/ControlsReport.h"
 #include "screens/ContentImageUi.h"
 #include "screens/ContentViewerDialog.h"
@@ -22,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <sstream>
 
 namespace podium::testing {
@@ -262,9 +265,38 @@ TEST_F(OrientationLayoutTest, ThePreviewPutsItsHeaderBesideTheEntriesWhenWide)
     EXPECT_GE(cover().y, rows().yMax() - 1.0f);
 }
 
-// The login screen keeps its portrait design: a wide window shows it as an upright column in the middle,
-// with the keypad under the number inside that column.
-TEST_F(OrientationLayoutTest, TheLoginStaysAnUprightColumnInTheMiddleOfAWideWindow)
+// The smallest label drawn under `root` in the last frame: its font size in window pixels as drawn.
+struct SmallestText {
+    std::string text;
+    float pixels { std::numeric_limits<float>::max() };
+};
+
+SmallestText SmallestTextUnder(const engine::SceneObject& root)
+{
+    SmallestText smallest;
+    for (const engine::UiDrawItem& item : engine::Ui::drawList()) {
+        const auto* text = dynamic_cast<const engine::Text*>(item.graphic.get());
+        const engine::SceneObject* object = item.object.get();
+        if (!text || !object || item.alpha < 0.05f || text->text().empty())
+            continue;
+        bool under = false;
+        for (const engine::SceneObject* at = object; at && !under; at = at->parent())
+            under = at == &root;
+        const auto& rect = static_cast<const engine::RectTransform&>(object->transform());
+        if (!under || rect.size().y <= 0.0f)
+            continue;
+        const float pixels = text->fontSize() * rect.WorldBoundingRect().height / rect.size().y;
+        if (pixels < smallest.pixels)
+            smallest = { text->text(), pixels };
+    }
+    return smallest;
+}
+
+// The login in a tall window is one column: the number, Next and under them the keypad across the width.
+// In a wide window the keypad stands beside the number instead, so the window's height is shared by half
+// as much: every label stays legible (at least what a square window of that height shows), whatever the
+// width, and nothing, the keypad's margins included, leaves the window.
+TEST_F(OrientationLayoutTest, TheLoginIsOneColumnWhenTallAndPutsTheKeypadBesideTheNumberWhenWide)
 {
     LoginDialog& login = Find<LoginDialog>();
     Settle();
@@ -273,20 +305,53 @@ TEST_F(OrientationLayoutTest, TheLoginStaysAnUprightColumnInTheMiddleOfAWideWind
     login.eventsPhone->onPointerClick.Emit(pointer);
     Settle();
     ASSERT_TRUE(login.numKeyboard->canvas->isShowed());
+    engine::SceneObject& tray = *login.numKeyboard->goKeyboard->parent();
 
-    for (const WindowSize& size : { Portrait, Landscape, Portrait }) {
+    struct Case {
+        WindowSize size;
+        float smallestText;
+    };
+    // A 540-high window: a square one shows the 18-unit hint at 13.5 px.
+    const Case cases[] {
+        { Portrait, 18.0f },
+        { Landscape, 14.0f },
+        { { 1280, 540, "landscape 1280x540" }, 14.0f },
+        { { 1400, 500, "landscape 1400x500" }, 14.0f * 500.0f / 540.0f },
+        { Portrait, 18.0f },
+    };
+    for (const Case& test : cases) {
+        const WindowSize& size = test.size;
         Resize(size);
         EXPECT_EQ(Outside(size), "") << "the login in " << size.name << " draws outside the window";
+        const engine::Rect keypad = RectOf(tray).WorldBoundingRect();
+        EXPECT_GE(keypad.y, -0.5f) << "the keypad's bottom in " << size.name;
+        EXPECT_LE(keypad.yMax(), size.height + 0.5f) << "the keypad's top in " << size.name;
         const std::vector<Seen> seen = Report();
-        const Seen* next = FindSeen(seen, "LOGIN_NEXT Canvas/Login/Frame/Phone/Next");
-        const Seen* key = FindSeen(seen, "NUM_KEY_5 Canvas/Login/Frame/Keypad/Tray/Keys/Key5");
-        ASSERT_TRUE(next && key) << size.name;
-        EXPECT_NEAR(next->x + next->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
-        EXPECT_NEAR(key->x + key->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
-        EXPECT_LT(next->bottom(), key->y) << "the keypad lies under the button in " << size.name;
+        const Seen* field = FindSeen(seen, "/Phone/PhoneField");
+        const Seen* next = FindSeen(seen, "/Phone/Next");
+        const Seen* key = FindSeen(seen, "/Keypad/Tray/Keys/Key5");
+        ASSERT_TRUE(field && next && key) << size.name;
         if (size.width > size.height) {
-            EXPECT_LT(next->w, size.width / 2.0f) << "an upright column, not stretched over the wide window";
+            EXPECT_LT(key->right(), field->x) << "the keypad stands left of the number in " << size.name;
+            EXPECT_LT(key->y, next->bottom()) << "beside it, not under it, in " << size.name;
+            EXPECT_GT(key->bottom(), field->y) << "beside it, not over it, in " << size.name;
+        } else {
+            EXPECT_NEAR(next->x + next->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
+            EXPECT_NEAR(key->x + key->w / 2, size.width / 2.0f, 2.0f) << "centred in " << size.name;
+            EXPECT_LT(next->bottom(), key->y) << "the keypad lies under the button in " << size.name;
         }
+        const SmallestText phone = SmallestTextUnder(login.sceneObject());
+        EXPECT_GE(phone.pixels, test.smallestText - 0.05f) << "\"" << phone.text << "\" in " << size.name;
+
+        login.canvasPhone->Hide({}, /*force=*/true);
+        login.canvasAwaitingCall->Show();
+        Settle();
+        EXPECT_EQ(Outside(size), "") << "the call panel in " << size.name << " draws outside the window";
+        const SmallestText call = SmallestTextUnder(login.sceneObject());
+        EXPECT_GE(call.pixels, test.smallestText - 0.05f) << "\"" << call.text << "\" in " << size.name;
+        login.canvasAwaitingCall->Hide({}, /*force=*/true);
+        login.canvasPhone->Show();
+        Settle();
     }
 }
 

@@ -21,6 +21,7 @@
 #include "screens/PlaylistContentListItem.h"
 #include "screens/SessionDialog.h"
 #include "toolkit/UiButton.h"
+#include "toolkit/UiToggle.h"
 
 namespace podium::testing {
 namespace {
@@ -186,6 +187,34 @@ TEST_F(SessionModelViewTest, AModelShowsItsPictureInTheMediaAreaUnderTheMouseUnt
     app->RunFrames(2);
     EXPECT_FALSE(Models().isLoaded());
     EXPECT_FALSE(picture.sceneObject().activeInHierarchy());
+}
+
+// While a model plays, the player's auto-next toggle shows over the media area: below the model's picture,
+// never over it, in tall and wide windows alike.
+TEST_F(SessionModelViewTest, TheAutoNextToggleStaysBelowTheModelsPicture)
+{
+    PlayModel();
+    UiToggle* autoNext = Find<ContentPlayer>().toggleAutoNext.get();
+    ASSERT_NE(autoNext, nullptr);
+    struct Size {
+        int32_t width;
+        int32_t height;
+    };
+    for (const Size size : { Size { 540, 960 }, Size { 600, 1200 }, Size { 960, 540 }, Size { 1280, 540 } }) {
+        app->SetScreenSize(size.width, size.height);
+        app->RunFrames(3);
+        ASSERT_TRUE(autoNext->sceneObject().activeInHierarchy()) << size.width << "x" << size.height;
+        const engine::Rect toggle
+            = dynamic_cast<engine::RectTransform&>(autoNext->transform()).WorldBoundingRect();
+        const engine::Rect picture = PictureRect();
+        const engine::Rect media = Dialog().rectMedia->WorldBoundingRect();
+        // Window pixels with y upwards: the toggle's top is at most the picture's bottom.
+        EXPECT_LE(toggle.yMax(), picture.y + 0.5f)
+            << "the toggle overlaps the picture by " << toggle.yMax() - picture.y << " px in " << size.width << "x"
+            << size.height;
+        EXPECT_GE(toggle.y, media.y - 0.5f) << "the toggle stays in the media area in " << size.width << "x"
+                                             << size.height;
+    }
 }
 
 TEST_F(SessionModelViewTest, AnotherEntryHidesTheModelsPictureAndEndsItsFullScreen)
