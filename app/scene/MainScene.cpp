@@ -142,7 +142,7 @@ void MainScene::Build(engine::Scene& scene, const LinkSettings& link)
     playerArea.transform().SetParent(&session.media, engine::KeepWorld::No);
     playerArea.transform().SetAsFirstSibling();
     Fill(playerArea);
-    QuizDialog& quiz = QuizScreen::Build(root, look);
+    QuizDialog& quiz = QuizScreen::Build(root, look, RectOf(session.media.sceneObject()));
     quiz.contentPlayer = engine::Ref<ContentPlayer>(player);
     SettingsScreen::Build(root, look);
     ViewerDialogs::BuildDownload(root, look, session.viewerDownloadButton);

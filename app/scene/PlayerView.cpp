@@ -170,10 +170,11 @@ void BuildControls(ContentPlayer& player, engine::Transform& root)
         = engine::Factory::CreateSlider(progress.transform(), "Slider", Vec2 { 450.0f, 20.0f });
     Fill(slider.sceneObject(), 5.0f);
 
+    // Wide enough for "Продолжить" on one line.
     UiButton& pause = Button(bar.transform(), "Pause", "Пауза", Vec2 { -80.0f, ControlsMiddle }, Accent,
-        Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, ControlHeight });
+        Vec2 { 0.5f, 0.0f }, Vec2 { 170.0f, ControlHeight });
     UiButton& unpause = Button(bar.transform(), "Unpause", "Продолжить", Vec2 { -80.0f, ControlsMiddle },
-        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 140.0f, ControlHeight });
+        Accent, Vec2 { 0.5f, 0.0f }, Vec2 { 170.0f, ControlHeight });
     UiToggle& autoNext = Toggle(bar.transform(), "Auto Next", "Далее сам",
         Vec2 { -90.0f, ControlsMiddle - BarHeight / 2.0f });
 

@@ -29,9 +29,7 @@ using namespace SceneKit;
 constexpr float OptionHeight = 55.0f;
 // The overlay's pages take the lower part of the screen; the player shows the question above them.
 constexpr float PageTop = 0.62f;
-// When the window is wide the pages stand right of the media area, which is as wide as the screen's
-// smaller side: at a 16:9 window that is 540 of 960.
-constexpr float PageLeftWide = 0.5625f;
+// When the window is wide the pages stand right of the session's media area (EdgeSplit).
 constexpr float TopHeight = 64.0f;
 
 QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& look)
@@ -57,6 +55,15 @@ QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& 
     return item;
 }
 
+// The wide frame of the areas: over the media or right of it, under the top bar.
+void BesideTheMedia(const Areas& areas, engine::RectTransform& media, EdgeSplit::Part part)
+{
+    auto& split = areas.landscape.sceneObject().AddComponent<EdgeSplit>();
+    split.edge = engine::Ref<engine::RectTransform>(media);
+    split.part = part;
+    split.offsetMax = Vec2 { 0.0f, -TopHeight };
+}
+
 engine::Image& Page(const Areas& areas, const std::string& name, int32_t index, const Look& look)
 {
     engine::Image& page = Surface(areas.portrait, name, look, "background", false);
@@ -67,7 +74,7 @@ engine::Image& Page(const Areas& areas, const std::string& name, int32_t index, 
 
 } // namespace
 
-QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
+QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look, engine::RectTransform& media)
 {
     engine::SceneObject& host = engine::CreateUiObject("Quiz", &root);
     Fill(host);
@@ -82,7 +89,8 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     // The icon fills the media area when a question has no picture of its own, and under the results.
     const Areas iconAreas = MakeAreas(overlay.transform(), "Icon Area",
         Area { Vec2 { 0.0f, PageTop }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } },
-        Area { Vec2 { 0.0f, 0.0f }, Vec2 { PageLeftWide, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+        Area { Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+    BesideTheMedia(iconAreas, media, EdgeSplit::Part::Left);
     engine::Image& icon = Surface(iconAreas.portrait, "Icon", look, "surface", false);
     FillAreas(icon.sceneObject(), iconAreas);
     icon.setHitTestable(false);
@@ -104,7 +112,8 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
     // The pages.
     const Areas pageAreas = MakeAreas(overlay.transform(), "Page Area",
         Area { Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, PageTop } },
-        Area { Vec2 { PageLeftWide, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+        Area { Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -TopHeight } });
+    BesideTheMedia(pageAreas, media, EdgeSplit::Part::Right);
 
     // The question page.
     engine::Image& page = Page(pageAreas, "Question Page", 0, look);

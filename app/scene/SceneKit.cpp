@@ -344,6 +344,36 @@ void TurningFrame::Apply()
         rect->setLocalScale(scaled);
 }
 
+void EdgeSplit::RemapRefs(engine::RefRemap& remap) { remap(edge); }
+
+void EdgeSplit::Apply()
+{
+    auto* rect = dynamic_cast<engine::RectTransform*>(&transform());
+    const engine::RectTransform* parent = rect ? rect->parentRectTransform() : nullptr;
+    const engine::RectTransform* line = edge.get();
+    if (!parent || !line)
+        return;
+    const Vec2 room = parent->size();
+    const engine::Rect drawn = parent->WorldBoundingRect();
+    if (room.x <= 0.0f || drawn.width <= 0.0f)
+        return;
+    // Where the edge ends, in the parent's units from its left side.
+    const float split
+        = std::clamp((line->WorldBoundingRect().xMax() - drawn.x) * room.x / drawn.width, 0.0f, room.x);
+    Vec2 low = offsetMin;
+    Vec2 high = offsetMax;
+    if (part == Part::Left)
+        high.x += split - room.x;
+    else
+        low.x += split;
+    if (rect->anchorMin() != Vec2 { 0.0f, 0.0f } || rect->anchorMax() != Vec2 { 1.0f, 1.0f })
+        rect->setAnchors(Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f });
+    if (rect->offsetMin() != low)
+        rect->setOffsetMin(low);
+    if (rect->offsetMax() != high)
+        rect->setOffsetMax(high);
+}
+
 } // namespace SceneKit
 
 } // namespace podium

@@ -140,6 +140,26 @@ protected:
     void OnUpdate() override { Apply(); }
 };
 
+// Keeps its object over one of two parts of its parent, split where `edge` (another element, anywhere on
+// the canvas) ends on the right: the part left of that line or the part right of it, inset by Span's corner
+// offsets. A screen that stands beside another's media follows the media's width in any window shape.
+// Checked every frame, from the last laid-out position of `edge`; writes only what changed. Main thread only.
+class EdgeSplit : public engine::Cloneable<EdgeSplit> {
+public:
+    enum class Part { Left, Right };
+    engine::Ref<engine::RectTransform> edge;
+    Part part { Part::Left };
+    engine::Vec2 offsetMin { 0.0f, 0.0f };
+    engine::Vec2 offsetMax { 0.0f, 0.0f };
+
+    void Apply();
+    void RemapRefs(engine::RefRemap& remap) override;
+
+protected:
+    void OnActivate() override { Apply(); }
+    void OnUpdate() override { Apply(); }
+};
+
 } // namespace SceneKit
 
 } // namespace podium

@@ -71,12 +71,14 @@ SettingsDialog& SettingsScreen::Build(engine::Transform& root, const Look& look)
     Fill(Surface(panel.transform(), "Shade", look, "shade", false).sceneObject());
     auto& dialog = panel.sceneObject().AddComponent<SettingsDialog>();
 
-    engine::Image& card = Surface(panel.transform(), "Card", look, "surface");
     // A wide window shows the card at a phone's width, shrunk to fit the window's height.
+    engine::SceneObject& frame = engine::CreateUiObject("Frame", &panel.transform());
+    frame.AddComponent<TurningFrame>().wideSize = Vec2 { 540.0f, CardHeight + 40.0f };
+    engine::Image& card = Surface(frame.transform(), "Card", look, "surface");
     Orient(card.sceneObject(),
         Spanned(UiLayoutRect::AnchorPreset::MiddleCenter, UiLayoutRect::StretchMode::Horizontal,
             Vec2 { 20.0f, -CardHeight / 2.0f }, Vec2 { -20.0f, CardHeight / 2.0f }),
-        Centred(Vec2 { 500.0f, CardHeight }, 0.78f));
+        Centred(Vec2 { 500.0f, CardHeight }));
 
     Term(Row(card.transform(), "Title", 15.0f, 45.0f).transform(), "SETTINGS", 24.0f, look, "text",
         engine::Alignment::MiddleCenter);

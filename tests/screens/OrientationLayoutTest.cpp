@@ -5,10 +5,12 @@
 #include "MainSceneFixture.h"
 
 #include "content/model/ContentItem.h"
+#include "engine/backend/ttf/TtfFontMetrics.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "playback/ContentPlayer.h"
 #include "scene/ControlsReport.h"
 #include "screens/ContentImageUi.h"
 #include "screens/ContentViewerDialog.h"
@@ -17,10 +19,12 @@
 #include "screens/NumKeyboard.h"
 #include "screens/PlaylistContentPreviewDialog.h"
 #include "screens/PlaylistDialog.h"
+#include "screens/QuizDialog.h"
 #include "screens/SessionDialog.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
 #include "toolkit/UiEvents.h"
+#include "toolkit/UiToggle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +42,8 @@ struct WindowSize {
 
 constexpr WindowSize Portrait { 540, 960, "portrait 540x960" };
 constexpr WindowSize Landscape { 960, 540, "landscape 960x540" };
+// Wider than 16:9: a screen tuned to 16:9 alone runs out of height here.
+constexpr WindowSize Wide { 1280, 540, "landscape 1280x540" };
 
 // A control or label from the controls report, in window pixels from the top-left.
 struct Seen {
@@ -206,7 +212,7 @@ TEST_F(OrientationLayoutTest, EveryScreenAfterSignInStaysInsideTheWindowInBothOr
     for (const Case& screen : cases) {
         Resize(Portrait);
         screen.open();
-        for (const WindowSize& size : { Portrait, Landscape, Portrait }) {
+        for (const WindowSize& size : { Portrait, Landscape, Wide, Portrait }) {
             Resize(size);
             EXPECT_EQ(Outside(size), "") << screen.screen << " in " << size.name << " draws outside the window";
         }
@@ -238,6 +244,57 @@ TEST_F(OrientationLayoutTest, TheSessionPutsTheMediaBesideTheEntriesWhenWideAndB
     EXPECT_NEAR(again.y, tallMedia.y, 0.5f);
     EXPECT_NEAR(again.width, tallMedia.width, 0.5f);
     EXPECT_NEAR(again.height, tallMedia.height, 0.5f);
+}
+
+// The player's controls over the media fit their captions on one line in the desktop's own font: a word
+// broken in two reads as two, and the second line is cut by the button's edge.
+TEST_F(OrientationLayoutTest, ThePlayersControlsFitTheirCaptionsOnOneLine)
+{
+    const engine::TtfFontMetrics font;
+    ASSERT_TRUE(font.usable()) << "the desktop's font is not installed (scripts/setup)";
+    SignIn();
+    OpenSession();
+    ContentPlayer& player = Find<ContentPlayer>();
+    for (const engine::SceneObject* control : { &player.buttonPause->sceneObject(),
+             &player.buttonUnpause->sceneObject(), &player.toggleAutoNext->sceneObject() }) {
+        const engine::Text* caption = control->FindInChildren<engine::Text>(engine::Inactive::Include);
+        ASSERT_NE(caption, nullptr) << control->name();
+        const float width
+            = font.MeasureLine(caption->text(), engine::FontFace { engine::DefaultFontFamily, caption->fontSize() });
+        const auto& rect = static_cast<const engine::RectTransform&>(caption->sceneObject().transform());
+        EXPECT_LE(width, rect.size().x)
+            << "\"" << caption->text() << "\" on " << control->name();
+    }
+}
+
+engine::Transform& AreaNamed(engine::SceneObject& parent, const std::string& name)
+{
+    for (int32_t index = 0; index < parent.transform().childCount(); ++index)
+        if (engine::Transform& child = parent.transform().GetChild(index); child.sceneObject().name() == name)
+            return child;
+    throw std::runtime_error("no " + name + " under " + parent.name());
+}
+
+// The quiz's pages cover the session's entries beside the media in any wide window, from the media's edge
+// to the window's, and its question picture keeps to the media's width.
+TEST_F(OrientationLayoutTest, TheQuizPagesStandRightOfTheMediaInAnyWideWindow)
+{
+    SignIn();
+    OpenQuiz();
+    QuizDialog& quiz = Find<QuizDialog>();
+    ASSERT_TRUE(quiz.goQuiz->activeInHierarchy());
+    for (const WindowSize& size : { Landscape, Wide }) {
+        Resize(size);
+        const engine::Rect media = Find<SessionDialog>().rectMedia->WorldBoundingRect();
+        const engine::Rect page = RectOf(*quiz.goQuiz).WorldBoundingRect();
+        // Where the question's own icon goes when it has no picture.
+        const engine::Rect icon = RectOf(AreaNamed(*quiz.goRoot, "Icon Area Landscape")).WorldBoundingRect();
+        EXPECT_NEAR(page.x, media.xMax(), 1.0f) << "the page starts at the media's edge in " << size.name;
+        EXPECT_NEAR(page.xMax(), size.width, 1.0f) << size.name;
+        EXPECT_NEAR(icon.x, media.x, 1.0f) << size.name;
+        EXPECT_NEAR(icon.xMax(), media.xMax(), 1.0f) << "the question's picture keeps to the media in " << size.name;
+        EXPECT_EQ(Outside(size), "") << "the quiz in " << size.name << " draws outside the window";
+    }
 }
 
 TEST_F(OrientationLayoutTest, ThePreviewPutsItsHeaderBesideTheEntriesWhenWide)
@@ -315,7 +372,7 @@ TEST_F(OrientationLayoutTest, TheLoginIsOneColumnWhenTallAndPutsTheKeypadBesideT
     const Case cases[] {
         { Portrait, 18.0f },
         { Landscape, 14.0f },
-        { { 1280, 540, "landscape 1280x540" }, 14.0f },
+        { Wide, 14.0f },
         { { 1400, 500, "landscape 1400x500" }, 14.0f * 500.0f / 540.0f },
         { Portrait, 18.0f },
     };
