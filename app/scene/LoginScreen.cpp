@@ -221,11 +221,14 @@ void Build(engine::Transform& root, const Look& look, const Header& header)
     engine::Image& backdrop = Surface(login.transform(), "Backdrop", look, "background", false);
     Fill(backdrop.sceneObject());
     // Tall, the login is one column over the window: the name, the panels under it, the keypad at the
-    // bottom. Wide, each part keeps its upright design and the parts stand in two columns, the name (and
-    // over it, when open, the keypad) left of the panels, so the window's height is shared by half as
-    // much and the texts stay large.
+    // bottom; in a window less tall than the reference the whole column shrinks to its height. Wide, each
+    // part keeps its upright design and the parts stand in two columns, the name (and over it, when open,
+    // the keypad) left of the panels, so the window's height is shared by half as much and the texts stay
+    // large.
     engine::SceneObject& frame = engine::CreateUiObject("Frame", &login.transform());
-    frame.AddComponent<TurningFrame>().wideSize = WideSize;
+    auto& turning = frame.AddComponent<TurningFrame>();
+    turning.wideSize = WideSize;
+    turning.tallSize = MainScene::ReferenceSize;
     engine::Transform& column = frame.transform();
 
     engine::Transform& title = Part(column, "Title", LeftColumn, TitleMiddle);

@@ -325,17 +325,21 @@ void TurningFrame::Apply()
     if (!parent)
         return;
     const Vec2 room = parent->size();
+    const bool tall = room.y >= room.x;
+    const Vec2 design = tall ? tallSize : wideSize;
+    const bool fixed = design.x > 0.0f && design.y > 0.0f && room.x > 0.0f
+        && (!tall || room.y / room.x < design.y / design.x);
     engine::RectGeometry geometry;
     geometry.pivot = Vec2 { 0.5f, 0.5f };
     float scale = 1.0f;
-    if (room.y >= room.x || wideSize.x <= 0.0f || wideSize.y <= 0.0f) {
+    if (fixed) {
+        geometry.anchorMin = geometry.anchorMax = Vec2 { 0.5f, 0.5f };
+        geometry.sizeDelta = design;
+        scale = std::min(room.x / design.x, room.y / design.y);
+    } else {
         geometry.anchorMin = Vec2 { 0.0f, 0.0f };
         geometry.anchorMax = Vec2 { 1.0f, 1.0f };
         geometry.sizeDelta = Vec2 { 0.0f, 0.0f };
-    } else {
-        geometry.anchorMin = geometry.anchorMax = Vec2 { 0.5f, 0.5f };
-        geometry.sizeDelta = wideSize;
-        scale = std::min(room.x / wideSize.x, room.y / wideSize.y);
     }
     if (geometry != rect->geometry())
         rect->setGeometry(geometry);

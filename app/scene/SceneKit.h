@@ -125,13 +125,16 @@ Areas MakeAreas(engine::Transform& parent, const std::string& name, const Area& 
 // `siblingIndex` among what else fills them.
 UiLayoutRect& FillAreas(engine::SceneObject& object, const Areas& areas, int32_t siblingIndex = 0);
 
-// A frame that is stretched over its parent while the parent is tall (a square counts as tall) and, while
-// it is wide, takes `wideSize` at the parent's centre, scaled as large as fits whole. A screen drawn for
-// both shapes lays its wide design out in `wideSize` units, and the window's height then decides how large
-// it shows. Checked every frame; writes only what changed. Main thread only.
+// A frame for a screen drawn for both window shapes. While its parent is tall (a square counts as tall) it is
+// stretched over it, so the tall design spreads over a taller window; a tall parent less tall than
+// `tallSize` (when set) gets `tallSize` scaled to the parent's height instead, so the design never
+// squeezes into itself. While the parent is wide it takes `wideSize` at the parent's centre, scaled as
+// large as fits whole: the wide design is laid out in `wideSize` units and the window's height decides how
+// large it shows. Checked every frame; writes only what changed. Main thread only.
 class TurningFrame : public engine::Cloneable<TurningFrame> {
 public:
     engine::Vec2 wideSize { 0.0f, 0.0f };
+    engine::Vec2 tallSize { 0.0f, 0.0f };
 
     void Apply();
 

@@ -349,10 +349,12 @@ SmallestText SmallestTextUnder(const engine::SceneObject& root)
     return smallest;
 }
 
-// The login in a tall window is one column: the number, Next and under them the keypad across the width.
-// In a wide window the keypad stands beside the number instead, so the window's height is shared by half
-// as much: every label stays legible (at least what a square window of that height shows), whatever the
-// width, and nothing, the keypad's margins included, leaves the window.
+// The login in a tall window is one column: the number, Next and under them the keypad across the width;
+// a window less tall than the phone's shape shows that column whole, shrunk to its height, rather than
+// squeezed into itself. In a wide window the keypad stands beside the number instead, so the window's
+// height is shared by half as much: every label stays legible (at least what a square window of that
+// height shows), whatever the width. Nothing overlaps, and nothing, the keypad's margins included, leaves
+// the window.
 TEST_F(OrientationLayoutTest, TheLoginIsOneColumnWhenTallAndPutsTheKeypadBesideTheNumberWhenWide)
 {
     LoginDialog& login = Find<LoginDialog>();
@@ -371,6 +373,8 @@ TEST_F(OrientationLayoutTest, TheLoginIsOneColumnWhenTallAndPutsTheKeypadBesideT
     // A 540-high window: a square one shows the 18-unit hint at 13.5 px.
     const Case cases[] {
         { Portrait, 18.0f },
+        { { 540, 720, "portrait 540x720" }, 18.0f * 720.0f / 960.0f },
+        { { 540, 540, "square 540x540" }, 18.0f * 540.0f / 960.0f },
         { Landscape, 14.0f },
         { Wide, 14.0f },
         { { 1400, 500, "landscape 1400x500" }, 14.0f * 500.0f / 540.0f },
@@ -384,6 +388,20 @@ TEST_F(OrientationLayoutTest, TheLoginIsOneColumnWhenTallAndPutsTheKeypadBesideT
         EXPECT_GE(keypad.y, -0.5f) << "the keypad's bottom in " << size.name;
         EXPECT_LE(keypad.yMax(), size.height + 0.5f) << "the keypad's top in " << size.name;
         const std::vector<Seen> seen = Report();
+        std::vector<Seen> parts { { "keypad", keypad.x, size.height - keypad.yMax(), keypad.width, keypad.height } };
+        for (const char* ending : { "/Phone/Caption", "/Phone/PhoneField", "/Phone/Hint", "/Phone/Next", "/Phone/Guest" }) {
+            const Seen* part = FindSeen(seen, ending);
+            ASSERT_TRUE(part) << ending << " in " << size.name;
+            parts.push_back(*part);
+        }
+        for (size_t one = 0; one < parts.size(); ++one)
+            for (size_t other = one + 1; other < parts.size(); ++other) {
+                const Seen& a = parts[one];
+                const Seen& b = parts[other];
+                const bool apart = a.right() <= b.x + 0.5f || b.right() <= a.x + 0.5f || a.bottom() <= b.y + 0.5f
+                    || b.bottom() <= a.y + 0.5f;
+                EXPECT_TRUE(apart) << a.what << " overlaps " << b.what << " in " << size.name;
+            }
         const Seen* field = FindSeen(seen, "/Phone/PhoneField");
         const Seen* next = FindSeen(seen, "/Phone/Next");
         const Seen* key = FindSeen(seen, "/Keypad/Tray/Keys/Key5");
