@@ -1,17 +1,12 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Fwd.h"
 #include "playback/IMediaPlayer.h"
 
 #include <memory>
-
-namespace engine {
-enum class AudioType : int32_t;
-class AudioClip;
-class AudioSource;
-class Routine;
-} // namespace engine
 
 namespace podium {
 

@@ -1,11 +1,7 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class SceneObject;
-class Transform;
-} // namespace engine
 
 namespace podium {
 

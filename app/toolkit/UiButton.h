@@ -2,9 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
 #include "toolkit/GlobalColorData.h"
 #include "toolkit/UiSound.h"
@@ -12,12 +14,6 @@
 
 #include <string>
 #include <vector>
-
-namespace engine {
-class CanvasGroup;
-class Graphic;
-class Transform;
-} // namespace engine
 
 namespace podium {
 

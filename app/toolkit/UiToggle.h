@@ -2,10 +2,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
+#include "toolkit/Fwd.h"
 #include "toolkit/GlobalColorData.h"
 #include "toolkit/UiSound.h"
 #include "toolkit/UserValue.h"
@@ -13,16 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class CanvasGroup;
-class Graphic;
-class SceneObject;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class UiToggleGroup;
 
 // The app's on/off control, built like UiButton: colours per state and pointer, a scale target,
 // one-shot sounds, linked objects that follow the state, and its changes published under `toggleId`
