@@ -59,6 +59,10 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Turns one full-screen state on or off: the device's orientation, the state, the picture shown
+    // (when given) and the parent its panel hangs under.
+    void Switch(bool& state, bool fullScreen, const std::shared_ptr<engine::RenderTexture>* texture,
+        const engine::Ref<engine::RectTransform>& rect, const engine::Ref<engine::RectTransform>& parent);
     void ShowTexture(const std::shared_ptr<engine::RenderTexture>& texture);
     void RestoreOrientation() const;
     // The back-key check runs while either full-screen state lasts.

@@ -78,6 +78,8 @@ private:
     engine::Routine StartSession();
     void Enter();
     void Leave();
+    // The AR view's canvas and objects, or the session's.
+    void ShowArView(bool ar);
     void SetPlaneDetection(bool on);
     void UpdateScreenCenter();
     engine::Vec3 CameraFlatForward() const;

@@ -53,6 +53,9 @@ public:
         void UpdateStopTime();
 
     private:
+        // Queues the stop event when there is none; true when it did.
+        bool AddStopEvent();
+
         Decimal _cost;
         engine::LocalTime _dtStart;
         std::chrono::nanoseconds _steadyStart { 0 };

@@ -81,6 +81,8 @@ private:
     void OnDownloadProgress(int64_t total, int64_t done, const DownloadUserValue& userValue);
     void OnDownloadComplete(bool success, const DownloadUserValue& userValue);
     bool ShowsPlaylist(const std::shared_ptr<Playlist>& playlist) const;
+    // The running download of the playlist this row names, or none.
+    std::shared_ptr<DownloadingHandler> RunningDownload() const;
 
     std::shared_ptr<Playlist> _item;
     bool _preview { false };
