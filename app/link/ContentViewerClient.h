@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/Fwd.h"
 #include "link/IoThreadPool.h"
 #include "link/LinkEnd.h"
 #include "link/LinkPorts.h"
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace podium {
-
-namespace NetMessageSystem {
-class INetMessage;
-}
 
 // The scene component of the viewer's end of the link: it listens for presenter announcements, opens
 // a MessageClient to each presenter it hears (at most MaxCandidates at a time), keeps the one presenter

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/Fwd.h"
 #include "link/LinkEnd.h"
 #include "link/LinkPorts.h"
 #include "link/MessageServer.h"
@@ -14,10 +15,6 @@
 #include <unordered_set>
 
 namespace podium {
-
-namespace NetMessageSystem {
-class INetMessage;
-}
 
 // The scene component that makes this device the presenter of the link: it runs the TCP message
 // server, announces the device on the local network every second, lets the operator accept one

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
+#include "engine/media/Fwd.h"
 #include "playback/EngineMediaAdapter.h"
 
 #include <memory>
-
-namespace engine {
-enum class AudioType : int32_t;
-class AudioClip;
-class AudioSource;
-class Routine;
-} // namespace engine
 
 namespace podium {
 

@@ -2,11 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Fwd.h"
 #include "playback/IMediaPlayer.h"
-
-namespace engine {
-class AudioSource;
-} // namespace engine
 
 namespace podium {
 

@@ -1,11 +1,7 @@
 #pragma once
 
+#include "engine/media/Fwd.h"
 #include "playback/EngineMediaAdapter.h"
-
-namespace engine {
-class AudioSource;
-class VideoPlayer;
-} // namespace engine
 
 namespace podium {
 

@@ -1,14 +1,11 @@
 #pragma once
 
-namespace engine {
-class RectTransform;
-class Transform;
-} // namespace engine
+#include "engine/core/Fwd.h"
+#include "engine/ui/Fwd.h"
+#include "scene/Fwd.h"
+#include "screens/Fwd.h"
 
 namespace podium {
-
-class QuizDialog;
-struct Look;
 
 // Builds the quiz overlay: the question page with its option rows, the results page and the quiz icon.
 // In a wide window the question's picture covers `media` (the session's media area) and the pages stand

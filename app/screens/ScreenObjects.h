@@ -1,21 +1,15 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+
+#include "engine/ui/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <functional>
 #include <string>
 
-namespace engine {
-class Object;
-class SceneObject;
-class Text;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class UiButton;
-class UiCanvas;
 
 // --- What a screen does with the objects its scene gave it. Each step does nothing when the scene gave
 // none or the object is gone. Main thread only.

@@ -3,7 +3,7 @@
 // finishes. bench/run compares it with `ffmpeg -i FILE -f null -` of the same file.
 //
 //   video_decode_bench --make FILE SECONDS   writes a 1920 x 1080 H.264 clip like the demo catalogue's
-//   video_decode_bench FILE                  prints "frames N seconds S fps F"
+//   video_decode_bench FILE                  prints "frames N seconds S fps F first-picture-ms M"
 #include "SampleMedia.h"
 #include "engine/backend/ffmpeg/FfmpegMedia.h"
 #include "engine/backend/ffmpeg/FfmpegMediaPlayer.h"
@@ -48,12 +48,14 @@ int Decode(const std::string& file)
     const auto deadline = start + std::chrono::minutes(5);
     uint64_t revision = player.videoTexture()->revision();
     long frames = 0;
+    double firstPicture = 0.0; // from the Open, in ms: how soon playback starts
     while (!ended && !failed && Clock::now() < deadline) {
         engine::FrameLoop::RunFrame(engine::FrameLoop::NominalDelta);
         const uint64_t now = player.videoTexture()->revision();
         if (now != revision) {
             revision = now;
-            ++frames;
+            if (++frames == 1)
+                firstPicture = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         } else {
             std::this_thread::yield();
         }
@@ -64,7 +66,8 @@ int Decode(const std::string& file)
         std::fprintf(stderr, "video_decode_bench: %s did not play to its end\n", file.c_str());
         return 1;
     }
-    std::printf("frames %ld seconds %.4f fps %.2f\n", frames, seconds, frames / seconds);
+    std::printf("frames %ld seconds %.4f fps %.2f first-picture-ms %.1f\n", frames, seconds, frames / seconds,
+        firstPicture);
     return 0;
 }
 

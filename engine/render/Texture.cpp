@@ -91,6 +91,15 @@ bool Texture::SetPixels(std::span<const uint8_t> pixels)
     return true;
 }
 
+bool Texture::ExchangePixels(std::vector<uint8_t>& pixels)
+{
+    if (_external || _renderTarget || pixels.size() != ByteSize(_width, _height, _format))
+        return false;
+    _pixels.swap(pixels);
+    ++_revision;
+    return true;
+}
+
 void Texture::Resize(int32_t width, int32_t height)
 {
     if (_external || _renderTarget)

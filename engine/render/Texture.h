@@ -77,6 +77,10 @@ public:
     // Replaces the pixels (rows bottom first, this format, width × height × BytesPerPixel bytes);
     // false when the size does not match.
     bool SetPixels(std::span<const uint8_t> pixels);
+    // Takes `pixels` as the new content and hands the previous storage back through it, without a copy
+    // (for producers that fill whole pictures elsewhere, video); false, and nothing changed, when the size
+    // does not match.
+    bool ExchangePixels(std::vector<uint8_t>& pixels);
     // Resizes (and zeroes) the pixels; used by producers that fill the texture in place (video).
     void Resize(int32_t width, int32_t height);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/model/Decimal.h"
+#include "content/model/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartEvent.h"
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace podium {
-
-class PlaylistContentItem;
 
 // The signed-in user's balance, the price list and the discounts of "get-billing-data": prices a
 // playlist entry and reserves, charges and releases its cost while it plays. Amounts are exact

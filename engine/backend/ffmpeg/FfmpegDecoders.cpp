@@ -24,6 +24,8 @@ constexpr double LateFrameSeconds = 0.25;
 constexpr auto ClockPoll = 10ms;
 // Unpaced, how many decoded pictures may wait for the main thread.
 constexpr size_t UnpacedAhead = 3;
+// How many decoded pictures may wait for the converter.
+constexpr size_t ConvertAhead = 2;
 
 } // namespace
 
@@ -44,6 +46,15 @@ void FfmpegSession::VideoMain(std::stop_token stop)
         if (stop.stop_requested() || !_videoDecoder)
             return;
         FramePtr frame(av_frame_alloc());
+        _converter = std::make_unique<PictureConverter>(
+            PictureConverter::Hooks { [this] { return PictureStorage(); },
+                [this](VideoFrame picture, std::stop_token converterStop) {
+                    DeliverPicture(converterStop, std::move(picture));
+                },
+                [this] {
+                    Fail(MediaErrorCode::UnsupportedFormat, "no conversion from this picture format");
+                } },
+            ConvertAhead);
         int serial = _serial.load();
         bool showNow = true;
         while (auto item = Pop(_videoQueue, stop)) {
@@ -59,6 +70,7 @@ void FfmpegSession::VideoMain(std::stop_token stop)
                 avcodec_send_packet(_videoDecoder.get(), nullptr);
                 DecodeVideo(stop, frame.get(), serial, showNow);
                 avcodec_flush_buffers(_videoDecoder.get());
+                _converter->Drain(stop);
                 if (_config.unpaced) {
                     // The end comes once the last waiting picture was taken.
                     std::unique_lock lock(_frameLock);
@@ -142,50 +154,44 @@ void FfmpegSession::DecodeVideo(std::stop_token stop, AVFrame* frame, int serial
             av_frame_unref(frame);
             continue;
         }
-        _scaler.reset(
-            sws_getCachedContext(_scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
-                width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!_scaler) {
-            Fail(MediaErrorCode::UnsupportedFormat, "no conversion from this picture format");
+        // Converted beside the decoding, handed over in order by DeliverPicture.
+        if (!_converter->Submit(*frame, serial, stop))
+            return;
+    }
+}
+
+std::vector<uint8_t> FfmpegSession::PictureStorage()
+{
+    const std::lock_guard guard(_frameLock);
+    if (_config.unpaced && !_spares.empty()) {
+        std::vector<uint8_t> pixels = std::move(_spares.back());
+        _spares.pop_back();
+        return pixels;
+    }
+    return std::move(_spare);
+}
+
+void FfmpegSession::DeliverPicture(std::stop_token stop, VideoFrame picture)
+{
+    if (_config.unpaced) {
+        QueuePicture(stop, std::move(picture));
+        return;
+    }
+    {
+        const std::lock_guard guard(_frameLock);
+        if (picture.serial != _serial.load()) {
+            // Decoded before a seek: never shown.
+            if (_spare.empty())
+                _spare = std::move(picture.pixels);
             return;
         }
-        VideoFrame picture;
-        picture.width = width;
-        picture.height = height;
-        picture.serial = serial;
-        {
-            const std::lock_guard guard(_frameLock);
-            if (_config.unpaced && !_spares.empty()) {
-                picture.pixels = std::move(_spares.back());
-                _spares.pop_back();
-            } else {
-                picture.pixels = std::move(_spare);
-            }
-        }
-        picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        // Rows go bottom first, as the engine's textures store them.
-        const int stride = width * 4;
-        uint8_t* destination[4]
-            = { picture.pixels.data() + static_cast<size_t>(height - 1) * static_cast<size_t>(stride),
-                  nullptr, nullptr, nullptr };
-        const int destinationStride[4] = { -stride, 0, 0, 0 };
-        sws_scale(_scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
-        av_frame_unref(frame);
-        if (_config.unpaced) {
-            if (!QueuePicture(stop, std::move(picture)))
-                return;
-            continue;
-        }
-        {
-            const std::lock_guard guard(_frameLock);
-            if (_frameFresh && _spare.empty())
-                _spare = std::move(_frame.pixels); // an unshown picture's storage serves the next
-            _frame = std::move(picture);
-            _frameFresh = true;
-        }
-        if (!_framePosted.exchange(true))
-            _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
+        if (_frameFresh && _spare.empty())
+            _spare = std::move(_frame.pixels); // an unshown picture's storage serves the next
+        _frame = std::move(picture);
+        _frameFresh = true;
     }
+    if (!_framePosted.exchange(true))
+        _mailbox.Post([listener = _listener] { listener->OnSessionFrame(); });
 }
 
 bool FfmpegSession::QueuePicture(std::stop_token stop, VideoFrame picture)

@@ -6,7 +6,6 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace engine::ffmpeg {
@@ -240,11 +239,11 @@ void FfmpegMediaPlayer::ApplyFrame()
     const bool sizeChanged = frame.width != texture.width() || frame.height != texture.height();
     if (sizeChanged)
         texture.Resize(frame.width, frame.height);
-    auto pixels = texture.mutablePixels();
-    if (pixels.size() != frame.pixels.size())
+    // The picture's storage becomes the texture's; the one it held goes back for a later picture.
+    if (!texture.ExchangePixels(frame.pixels)) {
+        _session->RecycleFrame(std::move(frame.pixels));
         return; // a size over the texture caps: nothing to show
-    std::memcpy(pixels.data(), frame.pixels.data(), pixels.size());
-    texture.MarkChanged();
+    }
     _session->RecycleFrame(std::move(frame.pixels));
     if (_seekTarget && frame.serial >= _seekSerial)
         _seekTarget.reset();

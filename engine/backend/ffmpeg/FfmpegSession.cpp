@@ -33,6 +33,15 @@ constexpr size_t MaxQueuedBytes = 32 * 1024 * 1024;
 // Unpaced, the taken pictures' storage kept for the next ones.
 constexpr size_t UnpacedSpares = 4;
 
+// Video decodes on one thread per core, at most this many: frame threads each hold pictures of their
+// own and delay the first picture after an open or a seek by one packet each, so more buys little.
+constexpr unsigned MaxVideoDecodeThreads = 8;
+
+int VideoDecodeThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxVideoDecodeThreads));
+}
+
 std::string ErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] {};
@@ -113,6 +122,7 @@ FfmpegSession::~FfmpegSession()
     _demuxThread.join();
     _videoThread.join();
     _audioThread.join();
+    _converter.reset(); // stops its thread, which may be handing a picture over
     if (_audio && _device)
         _device->RemoveStream(_audio);
 }
@@ -208,7 +218,7 @@ bool FfmpegSession::OpenDecoder(int streamIndex, std::unique_ptr<AVCodecContext,
     // (the library is not instrumented); decoding on our thread alone keeps its reports about our code.
     decoder->thread_count = 1;
 #else
-    decoder->thread_count = 2;
+    decoder->thread_count = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoDecodeThreads() : 1;
 #endif
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
         decoder.reset();

@@ -2,6 +2,7 @@
 
 // Private to the FFmpeg back end: the only header of it that names FFmpeg types.
 
+#include "engine/backend/ffmpeg/PictureConverter.h"
 #include "engine/media/MediaPlayer.h"
 
 extern "C" {
@@ -9,7 +10,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <atomic>
@@ -42,9 +42,6 @@ struct PacketFreer {
 struct FrameFreer {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
-struct SwsFreer {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
 struct SwrFreer {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
@@ -59,14 +56,6 @@ struct MediaInfo {
     bool hasVideo { false };
     bool hasAudio { false };
     std::optional<StereoPacking> packing;
-};
-
-// The newest decoded picture, waiting for the main thread (RGBA8, rows bottom first).
-struct VideoFrame {
-    std::vector<uint8_t> pixels;
-    int32_t width { 0 };
-    int32_t height { 0 };
-    int serial { 0 };
 };
 
 // The main-thread side the session reports to, through the player's mailbox (so each call runs at
@@ -139,6 +128,8 @@ private:
     void AudioMain(std::stop_token stop);
     void DecodeVideo(std::stop_token stop, AVFrame* frame, int serial, bool& showNow);
     void DecodeAudio(std::stop_token stop, AVFrame* frame, int serial);
+    std::vector<uint8_t> PictureStorage();
+    void DeliverPicture(std::stop_token stop, VideoFrame picture);
     bool QueuePicture(std::stop_token stop, VideoFrame picture);
     std::optional<QueueItem> Pop(PacketQueue& queue, std::stop_token stop);
     void PushItem(PacketQueue& queue, QueueItem item);
@@ -166,8 +157,8 @@ private:
     MediaInfo _info;
     std::shared_ptr<AudioStream> _audio; // null without sound or without a device
 
-    // --- Owned by the video thread, and by the audio thread.
-    std::unique_ptr<SwsContext, SwsFreer> _scaler;
+    // --- Made by the video thread, and used by it and the converter's own; the audio thread's.
+    std::unique_ptr<PictureConverter> _converter;
     std::unique_ptr<SwrContext, SwrFreer> _resampler;
 
     // --- Shared: the packet queues and control requests, under _queueLock.

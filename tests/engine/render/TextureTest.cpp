@@ -105,6 +105,24 @@ TEST(TextureSetPixels, AcceptsOnlyTheExactSize)
     EXPECT_EQ(texture->pixels()[5], 7);
 }
 
+TEST(TextureExchangePixels, SwapsStorageOfTheExactSizeOnly)
+{
+    auto texture = Texture::Create(2, 1, TextureFormat::RGB8);
+    texture->SetPixels(std::vector<uint8_t>(6, 7));
+    const uint64_t revision = texture->revision();
+    std::vector<uint8_t> wrong(5, 1);
+    EXPECT_FALSE(texture->ExchangePixels(wrong));
+    EXPECT_EQ(wrong, std::vector<uint8_t>(5, 1));
+    EXPECT_EQ(texture->revision(), revision);
+
+    std::vector<uint8_t> next(6, 9);
+    const uint8_t* storage = next.data();
+    EXPECT_TRUE(texture->ExchangePixels(next));
+    EXPECT_EQ(texture->pixels().data(), storage); // taken over, not copied
+    EXPECT_EQ(next, std::vector<uint8_t>(6, 7)); // the previous picture comes back
+    EXPECT_GT(texture->revision(), revision);
+}
+
 class TextureOnNullRenderer : public ::testing::Test {
 protected:
     TextureOnNullRenderer()
