@@ -1,58 +1,50 @@
 #include "content/model/ContentData.h"
 
 #include "content/model/ModelJson.h"
+
+#include <type_traits>
+
 namespace podium {
 
-ContentDataBase* ContentData::GetData(ContentType type) const
+namespace {
+
+// Calls `act` with the member of `type`; for NONE and values outside the set, the result's empty value.
+template <typename Holder, typename Act>
+auto WithMember(Holder& data, ContentType type, Act&& act) -> decltype(act(data.image))
 {
     switch (type) {
     case ContentType::Image:
-        return image.get();
+        return act(data.image);
     case ContentType::Video:
-        return video.get();
+        return act(data.video);
     case ContentType::Audio:
-        return audio.get();
+        return act(data.audio);
     case ContentType::App:
-        return app.get();
+        return act(data.app);
     case ContentType::Quiz:
-        return quiz.get();
+        return act(data.quiz);
     case ContentType::Model:
-        return model.get();
+        return act(data.model);
     case ContentType::Slideshow:
-        return slideshow.get();
+        return act(data.slideshow);
     case ContentType::NONE:
         break;
     }
-    return nullptr;
+    return decltype(act(data.image))();
+}
+
+} // namespace
+
+ContentDataBase* ContentData::GetData(ContentType type) const
+{
+    return WithMember(*this, type, [](const auto& member) -> ContentDataBase* { return member.get(); });
 }
 
 void ContentData::Create(ContentType type)
 {
-    switch (type) {
-    case ContentType::Image:
-        image = std::make_unique<ContentDataImage>();
-        break;
-    case ContentType::Video:
-        video = std::make_unique<ContentDataVideo>();
-        break;
-    case ContentType::Audio:
-        audio = std::make_unique<ContentDataAudio>();
-        break;
-    case ContentType::App:
-        app = std::make_unique<ContentDataApp>();
-        break;
-    case ContentType::Quiz:
-        quiz = std::make_unique<ContentDataQuiz>();
-        break;
-    case ContentType::Model:
-        model = std::make_unique<ContentDataModel>();
-        break;
-    case ContentType::Slideshow:
-        slideshow = std::make_unique<ContentDataSlideshow>();
-        break;
-    case ContentType::NONE:
-        break;
-    }
+    WithMember(*this, type, [](auto& member) {
+        member = std::make_unique<typename std::remove_reference_t<decltype(member)>::element_type>();
+    });
 }
 
 Json ContentData::ToJson(const IgnorePropertiesResolver* resolver) const
