@@ -2,66 +2,66 @@
 
 #include "content/model/ModelJson.h"
 
+#include <tuple>
 #include <type_traits>
 
 namespace podium {
 
 namespace {
 
-// Calls `act` with the member of `type`; for NONE and values outside the set, the result's empty value.
-template <typename Holder, typename Act>
-auto WithMember(Holder& data, ContentType type, Act&& act) -> decltype(act(data.image))
+// One kind of typed data: its type, the key it is written under and its member.
+template <typename Data> struct Kind {
+    using Record = Data;
+    ContentType type;
+    const char* key;
+    std::unique_ptr<Data> ContentData::*member;
+};
+
+// Every kind, in the order a record writes them.
+constexpr std::tuple Kinds {
+    Kind<ContentDataImage> { ContentType::Image, "image", &ContentData::image },
+    Kind<ContentDataVideo> { ContentType::Video, "video", &ContentData::video },
+    Kind<ContentDataAudio> { ContentType::Audio, "audio", &ContentData::audio },
+    Kind<ContentDataApp> { ContentType::App, "app", &ContentData::app },
+    Kind<ContentDataQuiz> { ContentType::Quiz, "quiz", &ContentData::quiz },
+    Kind<ContentDataModel> { ContentType::Model, "model", &ContentData::model },
+    Kind<ContentDataSlideshow> { ContentType::Slideshow, "slideshow", &ContentData::slideshow },
+};
+
+template <typename Act> void ForEachKind(Act&& act)
 {
-    switch (type) {
-    case ContentType::Image:
-        return act(data.image);
-    case ContentType::Video:
-        return act(data.video);
-    case ContentType::Audio:
-        return act(data.audio);
-    case ContentType::App:
-        return act(data.app);
-    case ContentType::Quiz:
-        return act(data.quiz);
-    case ContentType::Model:
-        return act(data.model);
-    case ContentType::Slideshow:
-        return act(data.slideshow);
-    case ContentType::NONE:
-        break;
-    }
-    return decltype(act(data.image))();
+    std::apply([&](const auto&... kind) { (act(kind), ...); }, Kinds);
 }
 
 } // namespace
 
 ContentDataBase* ContentData::GetData(ContentType type) const
 {
-    return WithMember(*this, type, [](const auto& member) -> ContentDataBase* { return member.get(); });
+    ContentDataBase* data = nullptr;
+    ForEachKind([&](const auto& kind) {
+        if (kind.type == type)
+            data = (this->*kind.member).get();
+    });
+    return data;
 }
 
 void ContentData::Create(ContentType type)
 {
-    WithMember(*this, type, [](auto& member) {
-        member = std::make_unique<typename std::remove_reference_t<decltype(member)>::element_type>();
+    ForEachKind([&](const auto& kind) {
+        if (kind.type == type)
+            this->*kind.member = std::make_unique<typename std::remove_cvref_t<decltype(kind)>::Record>();
     });
 }
 
 Json ContentData::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
-    ReserveMembers(record, 7);
-    const auto add = [&](const char* key, const ContentDataBase* member) {
-        if (member && record.Wants(key))
-            AddMoved(record, key, member->ToJson(resolver));
-    };
-    add("image", image.get());
-    add("video", video.get());
-    add("audio", audio.get());
-    add("app", app.get());
-    add("quiz", quiz.get());
-    add("model", model.get());
-    add("slideshow", slideshow.get());
+    ReserveMembers(record, std::tuple_size_v<decltype(Kinds)>);
+    ForEachKind([&](const auto& kind) {
+        const ContentDataBase* member = (this->*kind.member).get();
+        if (member && record.Wants(kind.key))
+            AddMoved(record, kind.key, member->ToJson(resolver));
+    });
     return record.Take();
 }
 
