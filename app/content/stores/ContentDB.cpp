@@ -114,8 +114,7 @@ void ContentDB::LoadFromServer()
 
 bool ContentDB::LoadJson(std::string_view json)
 {
-    try {
-        RequireObjectArray(json);
+    return LoadStoreList(json, { "ContentDB", "content", "Ошибка загрузки данных контента!" }, [json] {
         auto items = CatalogueReader::ReadContentItems(json);
         _items = std::move(items);
         Changed();
@@ -124,13 +123,7 @@ bool ContentDB::LoadJson(std::string_view json)
             Log::Debug(fmt::format("[ContentDB] Content [{0}] loaded", _items.size()));
         Save();
         Events::ContentLoaded().Send();
-        return true;
-    } catch (const std::exception& error) {
-        if (Log::canError)
-            Log::Error(std::string("[ContentDB] Error loading content JSON [") + error.what() + "]");
-        Events::Message().Send(std::string("Ошибка загрузки данных контента!\n\n") + error.what());
-        return false;
-    }
+    });
 }
 
 bool ContentDB::LoadFromCache()
