@@ -1,33 +1,16 @@
 #include "toolkit/UiButton.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/UiTweens.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "toolkit/InteractableGroup.h"
 #include "toolkit/UiButtons.h"
 
 namespace podium {
 
 void UiButton::OnCreate()
 {
-    _transListener = UiSound::FindListener();
-    if (!buttonValue.empty())
-        _userValue = buttonValue;
-    else if (setIndexAsUserValue)
-        _userValue = transform().siblingIndex();
-    else if (setInstanceIdAsUserValue)
-        _userValue = instanceId();
+    CreateSelectable(buttonValue, setInstanceIdAsUserValue);
     if ((scaleHover != 1.0f || scaleDown != 1.0f) && !transScale)
         transScale = engine::Ref<engine::Transform>(transform());
-}
-
-void UiButton::OnDestroy()
-{
-    for (GraphicColors& entry : colors)
-        engine::Tweens::Stop(entry.tweener);
-    engine::Tweens::Stop(_tweenerScale);
 }
 
 void UiButton::Reset()
@@ -37,80 +20,42 @@ void UiButton::Reset()
         engine::Graphic* graphic = entry.graphic.get();
         if (!graphic)
             continue;
-        entry.normalColor = ColorOf(entry, State::Normal);
-        entry.hoverColor = ColorOf(entry, State::Hover);
-        entry.downColor = ColorOf(entry, State::Down);
+        entry.normalColor = PointerColor(entry, Pointer::Normal);
+        entry.hoverColor = PointerColor(entry, Pointer::Hover);
+        entry.downColor = PointerColor(entry, Pointer::Down);
         graphic->setColor(entry.normalColor);
     }
-    if (auto* target = transScale.get())
-        target->setLocalScale({ 1.0f, 1.0f, 1.0f });
-    setInteractable(_interactable);
+    ResetScaleAndInteractable();
 }
 
-void UiButton::setInteractable(bool interactable)
+engine::Color UiButton::PointerColor(const GraphicColors& entry, Pointer pointer) const
 {
-    _interactable = interactable;
-    ApplyInteractable(*this, _canvasGroup, interactable, disabledAlpha);
-}
-
-engine::Color UiButton::ColorOf(const GraphicColors& entry, State state) const
-{
-    const std::string& id = state == State::Normal ? entry.normalId
-        : state == State::Hover                    ? entry.hoverId
-                                                   : entry.downId;
+    const std::string& id = pointer == Pointer::Normal ? entry.normalId
+        : pointer == Pointer::Hover                    ? entry.hoverId
+                                                       : entry.downId;
     if (!id.empty() && globalColorData)
         return globalColorData->Get(id);
-    return state == State::Normal ? entry.normalColor
-        : state == State::Hover   ? entry.hoverColor
-                                  : entry.downColor;
+    return pointer == Pointer::Normal ? entry.normalColor
+        : pointer == Pointer::Hover   ? entry.hoverColor
+                                      : entry.downColor;
 }
 
-void UiButton::AnimateColors(State state)
+void UiButton::OnPointerEnter(engine::PointerData& pointer)
 {
-    for (GraphicColors& entry : colors) {
-        engine::Tweens::Stop(entry.tweener);
-        engine::Graphic* graphic = entry.graphic.get();
-        if (!graphic)
-            continue;
-        entry.tweener = engine::Tweens::ColorTo(*graphic, ColorOf(entry, state), transitionDuration);
-    }
-}
-
-void UiButton::AnimateScale(float scale)
-{
-    engine::Transform* target = transScale.get();
-    if (!target)
-        return;
-    engine::Tweens::Stop(_tweenerScale);
-    _tweenerScale = engine::Tweens::Scale(*target, { scale, scale, scale }, transitionDuration);
-}
-
-void UiButton::PlaySound(const UiSoundClipPtr& clip, float volume) const
-{
-    UiSound::PlayOneShot(clip, _transListener, transform().position(), volume);
-}
-
-void UiButton::OnPointerEnter(engine::PointerData&)
-{
-    _isPointerEnter = true;
-    AnimateColors(State::Hover);
-    AnimateScale(scaleHover);
-    PlaySound(soundHover, soundHoverVolume);
+    UiSelectable::OnPointerEnter(pointer);
     onPointerEnter.Emit();
 }
 
-void UiButton::OnPointerExit(engine::PointerData&)
+void UiButton::OnPointerExit(engine::PointerData& pointer)
 {
-    _isPointerEnter = false;
-    AnimateColors(State::Normal);
-    AnimateScale(1.0f);
+    UiSelectable::OnPointerExit(pointer);
     onPointerExit.Emit();
 }
 
 void UiButton::OnPointerDown(engine::PointerData&)
 {
-    UiButtons::Send(buttonId, UiButtons::EventType::DOWN, _userValue);
-    AnimateColors(State::Down);
+    UiButtons::Send(buttonId, UiButtons::EventType::DOWN, userValue());
+    AnimateColors(Pointer::Down);
     AnimateScale(scaleDown);
     PlaySound(soundDown, soundDownVolume);
     onDown.Emit();
@@ -118,9 +63,8 @@ void UiButton::OnPointerDown(engine::PointerData&)
 
 void UiButton::OnPointerUp(engine::PointerData&)
 {
-    UiButtons::Send(buttonId, UiButtons::EventType::UP, _userValue);
-    AnimateColors(_isPointerEnter ? State::Hover : State::Normal);
-    AnimateScale(_isPointerEnter ? scaleHover : 1.0f);
+    UiButtons::Send(buttonId, UiButtons::EventType::UP, userValue());
+    AnimateRelease();
     onUp.Emit();
 }
 
@@ -128,7 +72,7 @@ void UiButton::OnPointerClick(engine::PointerData&)
 {
     // A listener may destroy this button (a click that closes its screen): keep what is needed.
     const std::string id = buttonId;
-    const UserValue value = _userValue;
+    const UserValue value = userValue();
     UiButtons::Send(id, UiButtons::EventType::CLICK, value);
     if (!IsAlive())
         return;
@@ -140,19 +84,10 @@ void UiButton::OnPointerClick(engine::PointerData&)
 void UiButton::Click()
 {
     const std::string id = buttonId;
-    const UserValue value = _userValue;
+    const UserValue value = userValue();
     onClick.Emit();
     onClickVal.Emit(value);
     UiButtons::Send(id, UiButtons::EventType::CLICK, value);
-}
-
-void UiButton::RemapRefs(engine::RefRemap& remap)
-{
-    remap(transScale);
-    for (GraphicColors& entry : colors) {
-        remap(entry.graphic);
-        entry.tweener = {};
-    }
 }
 
 } // namespace podium

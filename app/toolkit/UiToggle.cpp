@@ -1,11 +1,7 @@
 #include "toolkit/UiToggle.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
-#include "engine/tween/UiTweens.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "toolkit/InteractableGroup.h"
 #include "toolkit/UiToggleGroup.h"
 #include "toolkit/UiToggles.h"
 
@@ -13,11 +9,7 @@ namespace podium {
 
 void UiToggle::OnCreate()
 {
-    _transListener = UiSound::FindListener();
-    if (!toggleValue.empty())
-        _userValue = toggleValue;
-    else if (setIndexAsUserValue)
-        _userValue = transform().siblingIndex();
+    CreateSelectable(toggleValue, /*instanceIdAsUserValue=*/false);
     if (getGroupInParent)
         toggleGroup = engine::Ref<UiToggleGroup>(
             sceneObject().FindInParents<UiToggleGroup>(engine::Inactive::Include));
@@ -36,13 +28,6 @@ void UiToggle::OnDeactivate()
         group->Remove(*this);
 }
 
-void UiToggle::OnDestroy()
-{
-    for (GraphicColors& entry : colors)
-        engine::Tweens::Stop(entry.tweener);
-    engine::Tweens::Stop(_tweenerScale);
-}
-
 void UiToggle::Reset()
 {
     for (GraphicColors& entry : colors) {
@@ -57,15 +42,7 @@ void UiToggle::Reset()
         entry.downOnColor = ColorOf(entry, true, Pointer::Down);
         graphic->setColor(_isOn ? entry.onColor : entry.offColor);
     }
-    if (auto* target = transScale.get())
-        target->setLocalScale({ 1.0f, 1.0f, 1.0f });
-    setInteractable(_interactable);
-}
-
-void UiToggle::setInteractable(bool interactable)
-{
-    _interactable = interactable;
-    ApplyInteractable(*this, _canvasGroup, interactable, disabledAlpha);
+    ResetScaleAndInteractable();
 }
 
 engine::Color UiToggle::ColorOf(const GraphicColors& entry, bool on, Pointer pointer) const
@@ -92,31 +69,6 @@ engine::Color UiToggle::ColorOf(const GraphicColors& entry, bool on, Pointer poi
     return slot.color;
 }
 
-void UiToggle::AnimateColors(Pointer pointer)
-{
-    for (GraphicColors& entry : colors) {
-        engine::Tweens::Stop(entry.tweener);
-        engine::Graphic* graphic = entry.graphic.get();
-        if (!graphic)
-            continue;
-        entry.tweener = engine::Tweens::ColorTo(*graphic, ColorOf(entry, _isOn, pointer), transitionDuration);
-    }
-}
-
-void UiToggle::AnimateScale(float scale)
-{
-    engine::Transform* target = transScale.get();
-    if (!target)
-        return;
-    engine::Tweens::Stop(_tweenerScale);
-    _tweenerScale = engine::Tweens::Scale(*target, { scale, scale, scale }, transitionDuration);
-}
-
-void UiToggle::PlaySound(const UiSoundClipPtr& clip, float volume) const
-{
-    UiSound::PlayOneShot(clip, _transListener, transform().position(), volume);
-}
-
 void UiToggle::ApplyLinkedObjects()
 {
     for (const auto& object : objectsActiveToggledOn) {
@@ -129,25 +81,10 @@ void UiToggle::ApplyLinkedObjects()
     }
 }
 
-void UiToggle::OnPointerEnter(engine::PointerData&)
-{
-    _isPointerEnter = true;
-    AnimateColors(Pointer::Hover);
-    AnimateScale(scaleHover);
-    PlaySound(soundHover, soundHoverVolume);
-}
-
-void UiToggle::OnPointerExit(engine::PointerData&)
-{
-    _isPointerEnter = false;
-    AnimateColors(Pointer::Normal);
-    AnimateScale(1.0f);
-}
-
 void UiToggle::OnPointerDown(engine::PointerData&)
 {
     AnimateColors(Pointer::Down);
-    UiToggles::Send(toggleId, UiToggles::EventType::DOWN, _userValue);
+    UiToggles::Send(toggleId, UiToggles::EventType::DOWN, userValue());
     AnimateScale(scaleDown);
     PlaySound(soundDown, soundDownVolume);
 }
@@ -156,7 +93,7 @@ void UiToggle::OnPointerClick(engine::PointerData&)
 {
     UiToggleGroup* group = toggleGroup.get();
     const bool mayChange = !_isOn || !group || group->allowSwitchOff;
-    if (_isPointerEnter && mayChange) {
+    if (isPointerEnter() && mayChange) {
         _isOn = !_isOn;
         ApplyLinkedObjects();
         if (_isOn) {
@@ -170,13 +107,12 @@ void UiToggle::OnPointerClick(engine::PointerData&)
         }
         onToggle.Emit(_isOn);
         const std::string id = toggleId;
-        const UserValue value = _userValue;
+        const UserValue value = userValue();
         UiToggles::Send(id, _isOn ? UiToggles::EventType::ON : UiToggles::EventType::OFF, value);
         if (!IsAlive())
             return;
     }
-    AnimateScale(_isPointerEnter ? scaleHover : 1.0f);
-    AnimateColors(_isPointerEnter ? Pointer::Hover : Pointer::Normal);
+    AnimateRelease();
 }
 
 void UiToggle::Set(bool on, bool notify)
@@ -192,7 +128,7 @@ void UiToggle::Set(bool on, bool notify)
     ApplyLinkedObjects();
     if (!notify)
         return;
-    UiToggles::Send(toggleId, _isOn ? UiToggles::EventType::ON : UiToggles::EventType::OFF, _userValue);
+    UiToggles::Send(toggleId, _isOn ? UiToggles::EventType::ON : UiToggles::EventType::OFF, userValue());
     onToggle.Emit(_isOn);
     if (_isOn)
         onToggleOn.Emit();
@@ -202,12 +138,8 @@ void UiToggle::Set(bool on, bool notify)
 
 void UiToggle::RemapRefs(engine::RefRemap& remap)
 {
+    UiSelectable::RemapRefs(remap);
     remap(toggleGroup);
-    remap(transScale);
-    for (GraphicColors& entry : colors) {
-        remap(entry.graphic);
-        entry.tweener = {};
-    }
     for (auto& object : objectsActiveToggledOn)
         remap(object);
     for (auto& object : objectsActiveToggledOff)
