@@ -95,9 +95,10 @@ template <typename T> T ReadWholeNumber(const Json& value, std::string_view key)
 }
 
 // Reads a declared-keys record's member: when `object` has `key` with a value other than null, the
-// member takes it (a value of the wrong type throws nlohmann::json::type_error; an integer member
-// refuses fractions and values outside its range, see ReadWholeNumber); a missing key or a null leaves
-// the member at the value it already has. True when the member was set.
+// member takes it (a value of the wrong type throws nlohmann::json::type_error; an integer member, and
+// an enumeration read by its number, refuse fractions and values outside their range, see
+// ReadWholeNumber); a missing key or a null leaves the member at the value it already has. True when
+// the member was set.
 template <typename T> bool ReadMember(const Json& object, std::string_view key, T& member)
 {
     if (!object.is_object())
@@ -108,6 +109,8 @@ template <typename T> bool ReadMember(const Json& object, std::string_view key, 
     using Value = typename std::conditional_t<IsOptional<T>::value, T, std::optional<T>>::value_type;
     if constexpr (std::is_integral_v<Value> && !std::is_same_v<Value, bool>)
         member = ReadWholeNumber<Value>(*found, key);
+    else if constexpr (std::is_enum_v<Value>)
+        member = static_cast<Value>(ReadWholeNumber<std::underlying_type_t<Value>>(*found, key));
     else
         member = found->template get<Value>();
     return true;

@@ -250,9 +250,7 @@ void Billing::Deserialize(std::string_view json)
             if (!entry.is_object())
                 continue;
             Price price;
-            int32_t type = static_cast<int32_t>(price.type);
-            ReadMember(entry, "type", type);
-            price.type = static_cast<ContentType>(type);
+            ReadMember(entry, "type", price.type);
             ReadMember(entry, "category", price.category);
             if (const auto amount = entry.find("price"); amount != entry.end() && !amount->is_null())
                 price.price = ReadAmount(*amount, "price");

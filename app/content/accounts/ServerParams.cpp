@@ -64,9 +64,7 @@ void ServerParams::Deserialize(std::string_view json)
             if (entry.is_null())
                 continue;
             ContentFreeThreshold threshold;
-            int32_t type = static_cast<int32_t>(threshold.type);
-            ReadMember(entry, "type", type);
-            threshold.type = static_cast<ContentType>(type);
+            ReadMember(entry, "type", threshold.type);
             ReadMember(entry, "time", threshold.time);
             params->_contentFreeThresholds.push_back(threshold);
         }
