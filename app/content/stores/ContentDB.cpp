@@ -136,17 +136,9 @@ bool ContentDB::LoadFromCache()
 
 void ContentDB::LoadFromUrl(const std::string& url)
 {
-    // The catalogue arrives in a scratch file: "content.json" is replaced (by LoadJson) only once the new
-    // catalogue has arrived whole and reads as one, so a failed download leaves the cached one as it was.
-    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::CONTENT_CACHE_FILE));
-    ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        ThreadDispatcher::RunOnMainThread(
-            [success] {
-                const auto text = Cache::TakeTempFile(Cache::CONTENT_CACHE_FILE);
-                if (success && text && LoadJson(*text))
-                    Events::ContentLoadedFromUrl().Send();
-            },
-            /*addIfAppPaused=*/true);
+    DownloadStoreList(url, Cache::CONTENT_CACHE_FILE, [](const std::string& text) {
+        if (LoadJson(text))
+            Events::ContentLoadedFromUrl().Send();
     });
 }
 

@@ -162,17 +162,9 @@ bool PlaylistDB::LoadFromCache()
 
 void PlaylistDB::LoadFromUrl(const std::string& url)
 {
-    // The playlists arrive in a scratch file and replace "playlists.json" only once they have arrived
-    // whole and read as playlists, so a failed download leaves the cached ones as they were.
-    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::PLAYLISTS_CACHE_FILE));
-    ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        ThreadDispatcher::RunOnMainThread(
-            [success] {
-                const auto text = Cache::TakeTempFile(Cache::PLAYLISTS_CACHE_FILE);
-                if (success && text && LoadJson(*text, false, true))
-                    Cache::SavePlaylistsCacheFile(*text);
-            },
-            /*addIfAppPaused=*/true);
+    DownloadStoreList(url, Cache::PLAYLISTS_CACHE_FILE, [](const std::string& text) {
+        if (LoadJson(text, false, true))
+            Cache::SavePlaylistsCacheFile(text);
     });
 }
 

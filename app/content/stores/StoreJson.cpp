@@ -1,8 +1,12 @@
 #include "content/stores/StoreJson.h"
 
+#include "content/cache/Cache.h"
 #include "content/model/CatalogueReader.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
 #include "foundation/Events.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadDispatcher.h"
 
 #include <exception>
 #include <simdjson.h>
@@ -78,6 +82,23 @@ bool LoadStoreList(std::string_view json, const StoreListNames& names, const std
         Events::Message().Send(std::string(names.message) + "\n\n" + error.what());
         return false;
     }
+}
+
+void DownloadStoreList(
+    const std::string& url, std::string_view cacheFile, std::function<void(const std::string& text)> take)
+{
+    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(cacheFile));
+    ContentServerRequestExt::OnComplete(request,
+        [file = std::string(cacheFile), take = std::move(take)](
+            bool success, const std::string&, const std::string&) {
+            ThreadDispatcher::RunOnMainThread(
+                [success, file, take] {
+                    const auto text = Cache::TakeTempFile(file);
+                    if (success && text)
+                        take(*text);
+                },
+                /*addIfAppPaused=*/true);
+        });
 }
 
 } // namespace podium
