@@ -1,9 +1,13 @@
 #pragma once
 
 #include "engine/core/Clock.h"
+#include "engine/core/Fwd.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/Fwd.h"
+#include "engine/render/Fwd.h"
+#include "engine/ui/Fwd.h"
 
 #include <algorithm>
 #include <concepts>
@@ -15,13 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace engine {
-class Camera;
-class RectTransform;
-class Transform;
-struct RayHit;
-} // namespace engine
 
 namespace podium {
 

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "foundation/ISmartEventInstanceHandler.h"
 
 #include <cstdint>
 #include <memory>
 #include <utility>
-
-namespace engine {
-class Transform;
-}
 
 namespace podium {
 

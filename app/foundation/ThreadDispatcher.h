@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 
 #include <any>
@@ -10,10 +11,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-namespace engine {
-class Engine;
-}
 
 namespace podium {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/FrameSendQueue.h"
+#include "link/Fwd.h"
 #include "link/LinkPeer.h"
 
 #include <asio/awaitable.hpp>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace podium {
-
-class MessageServer;
 
 // One viewer connection of the presenter's MessageServer: a read loop, a write loop and a heartbeat
 // loop, run as coroutines on the peer's own strand of the server's shared threads.

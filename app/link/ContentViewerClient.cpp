@@ -20,21 +20,11 @@ namespace {
 // One thread for every presenter connection: the viewer talks to one presenter once accepted.
 constexpr int32_t LinkThreads = 1;
 
-void SendOnMainThread(std::weak_ptr<const void> alive, SmartEvent<>& (*channel)())
-{
-    ThreadDispatcher::RunOnMainThread(
-        [alive = std::move(alive), channel] {
-            if (!alive.expired())
-                channel().Send();
-        },
-        /*addIfAppPaused=*/true);
-}
-
 } // namespace
 
 void ContentViewerClient::OnCreate()
 {
-    Instance = engine::Ref<ContentViewerClient>(*this);
+    BecomeInstance();
     _pool = std::make_unique<IoThreadPool>(LinkThreads, "ContentViewerClient");
     Events::NetMessages::Message().Listen(*this,
         [this](const NetMessagePtr& message, const LinkPeerPtr& connection) { Route(message, connection); });
@@ -60,8 +50,7 @@ void ContentViewerClient::OnDestroy()
     }
     if (_pool)
         _pool->Stop();
-    if (Instance.get() == this)
-        Instance = {};
+    StopBeingInstance();
 }
 
 void ContentViewerClient::OnAppPause(bool paused)
@@ -163,7 +152,7 @@ void ContentViewerClient::OnConnected(const std::shared_ptr<MessageClient>& clie
 {
     if (Log::canInfo)
         Log::Info("[ContentViewerClient] Connected to server [" + client->ServerIp() + "]");
-    SendOnMainThread(Liveness(), &Events::NetMessages::ClientConnected);
+    SendWhileAlive(Liveness(), &Events::NetMessages::ClientConnected);
 }
 
 void ContentViewerClient::OnConnectFailed(
@@ -189,15 +178,13 @@ void ContentViewerClient::OnDisconnected(const std::shared_ptr<MessageClient>& c
         }
     }
     if (wasAccepted)
-        SendOnMainThread(Liveness(), &Events::NetMessages::ViewerDisconnected);
-    SendOnMainThread(Liveness(), &Events::NetMessages::ClientDisconnected);
+        SendWhileAlive(Liveness(), &Events::NetMessages::ViewerDisconnected);
+    SendWhileAlive(Liveness(), &Events::NetMessages::ClientDisconnected);
 }
 
 void ContentViewerClient::OnMessage(const std::shared_ptr<MessageClient>& client, const std::string& text)
 {
-    if (Log::canDebug)
-        Log::Debug(
-            "[ContentViewerClient] [RECV] [FROM " + client->ServerIp() + "] [" + LinkLog::Clip(text) + "]");
+    LogReceived("ContentViewerClient", client->ServerIp(), text);
     std::shared_ptr<MessageClient> accepted;
     {
         const std::lock_guard guard(_lock);
@@ -209,26 +196,16 @@ void ContentViewerClient::OnMessage(const std::shared_ptr<MessageClient>& client
     const auto type = NetMessageWrapper::GetMessageType(text);
     if (!accepted && type != "AcceptConnection")
         return;
-    ThreadDispatcher::RunOnMainThread(
-        [alive = Liveness(), this, client, text] {
-            if (!alive.expired())
-                ProcessArrived(client, text);
-        },
-        /*addIfAppPaused=*/false);
+    RunWhileAlive(
+        Liveness(), [this, client, text] { ProcessArrived(client, text); }, /*addIfAppPaused=*/false);
 }
 
 void ContentViewerClient::ProcessArrived(
     const std::shared_ptr<MessageClient>& client, const std::string& text)
 {
-    std::shared_ptr<INetMessage> message;
-    try {
-        message = NetMessageWrapper::GetMessage(text);
-    } catch (const std::exception& failure) {
-        if (Log::canWarning)
-            Log::Warning("[ContentViewerClient] Message from [" + client->ServerIp() + "] dropped ["
-                + LinkLog::Clip(failure.what()) + "]");
+    const std::shared_ptr<INetMessage> message = DecodeOrLog(text, "ContentViewerClient", client->ServerIp());
+    if (!message)
         return;
-    }
     if (const auto* acceptance = dynamic_cast<const AcceptConnection*>(message.get())) {
         // An acceptance counts only on the connection to the presenter it names.
         if (acceptance->serverIp.value_or(std::string()) != client->ServerIp()) {
@@ -273,13 +250,8 @@ void ContentViewerClient::Route(
         target = acceptedConnection();
     if (!target || !target->IsConnected())
         return;
-    const auto envelope = SerializeOrLog(*message, "ContentViewerClient");
-    if (!envelope)
-        return;
-    if (Log::canDebug)
-        Log::Debug("[ContentViewerClient] [SEND] [TO " + target->ServerIp() + "] [" + LinkLog::Clip(*envelope)
-            + "]");
-    target->Send(*envelope);
+    if (const auto envelope = EnvelopeToSend(*message, "ContentViewerClient", target->ServerIp()))
+        target->Send(*envelope);
 }
 
 } // namespace podium

@@ -2,7 +2,9 @@
 
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/Fwd.h"
 #include "link/IoThreadPool.h"
+#include "link/LinkEnd.h"
 #include "link/LinkPorts.h"
 #include "link/MessageClient.h"
 
@@ -15,10 +17,6 @@
 
 namespace podium {
 
-namespace NetMessageSystem {
-class INetMessage;
-}
-
 // The scene component of the viewer's end of the link: it listens for presenter announcements, opens
 // a MessageClient to each presenter it hears (at most MaxCandidates at a time), keeps the one presenter
 // that accepts it and closes the others, carries the viewer's outgoing messages to that presenter and
@@ -27,21 +25,13 @@ class INetMessage;
 // Main thread: announcements, channels and Process. The clients' callbacks run on the component's own
 // link threads; the map of clients and the accepted client are guarded by one lock, and no callback
 // runs under it. Destruction closes every client and joins those threads.
-class ContentViewerClient : public SmartBehaviour {
+class ContentViewerClient : public LinkEnd<ContentViewerClient> {
 public:
     static constexpr std::size_t MaxCandidates = 16;
 
-    // Scene settings, read when the component is created.
-    int32_t port { LinkPorts::Message };
-    int32_t ipBroadcasterPort { LinkPorts::Announcement };
-    // Listen for announcements; a viewer told its presenter directly (HearAnnouncement) may switch it off.
+    // Scene setting, read when the component is created: listen for announcements; a viewer told its
+    // presenter directly (HearAnnouncement) may switch it off.
     bool listenForAnnouncements { true };
-
-    static inline engine::Ref<ContentViewerClient> Instance;
-
-    ContentViewerClient() = default;
-    ContentViewerClient(const ContentViewerClient&) = delete;
-    ContentViewerClient& operator=(const ContentViewerClient&) = delete;
 
     int32_t connectionsCount() const;
     // A snapshot of the presenters' clients, so the viewer's own code can send its id to each.

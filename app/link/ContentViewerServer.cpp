@@ -27,7 +27,7 @@ std::string PeerText(const ClientHandler& peer)
 
 void ContentViewerServer::OnCreate()
 {
-    Instance = engine::Ref<ContentViewerServer>(*this);
+    BecomeInstance();
     // The app's setting, when present, decides where the link listens (and, in the announcer, what it
     // announces), over the scene's own choice.
     if (auto addresses = Settings::linkAddresses())
@@ -88,8 +88,7 @@ void ContentViewerServer::OnDestroy()
         _messageServer->Stop();
     _messageServer.reset();
     _acceptedClient.reset();
-    if (Instance.get() == this)
-        Instance = {};
+    StopBeingInstance();
 }
 
 int32_t ContentViewerServer::clientCount() const
@@ -139,22 +138,16 @@ void ContentViewerServer::OnPeerConnected(const std::shared_ptr<ClientHandler>& 
 {
     if (Log::canInfo)
         Log::Info("[ContentViewerServer] Client connected [" + std::to_string(peer->Id()) + "]");
-    ThreadDispatcher::RunOnMainThread(
-        [alive = Liveness()] {
-            if (!alive.expired())
-                Events::NetMessages::ClientConnected().Send();
-        },
-        /*addIfAppPaused=*/true);
+    SendWhileAlive(Liveness(), &Events::NetMessages::ClientConnected);
 }
 
 void ContentViewerServer::OnPeerDisconnected(const std::shared_ptr<ClientHandler>& peer)
 {
     if (Log::canInfo)
         Log::Info("[ContentViewerServer] Client disconnected [" + std::to_string(peer->Id()) + "]");
-    ThreadDispatcher::RunOnMainThread(
-        [alive = Liveness(), this, peer] {
-            if (alive.expired())
-                return;
+    RunWhileAlive(
+        Liveness(),
+        [this, peer] {
             {
                 const std::lock_guard guard(_strangersLock);
                 _pendingRequests.erase(peer->Id());
@@ -178,15 +171,9 @@ void ContentViewerServer::OnPeerMessage(const std::shared_ptr<ClientHandler>& pe
         TakeFromStranger(peer, text);
         return;
     }
-    if (Log::canDebug)
-        Log::Debug(
-            "[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + LinkLog::Clip(text) + "]");
-    ThreadDispatcher::RunOnMainThread(
-        [alive = Liveness(), this, peer, text] {
-            if (!alive.expired())
-                ProcessArrived(peer, text);
-        },
-        /*addIfAppPaused=*/true);
+    LogReceived("ContentViewerServer", PeerText(*peer), text);
+    RunWhileAlive(
+        Liveness(), [this, peer, text] { ProcessArrived(peer, text); }, /*addIfAppPaused=*/true);
 }
 
 void ContentViewerServer::TakeFromStranger(
@@ -224,13 +211,10 @@ void ContentViewerServer::TakeFromStranger(
     }
     if (!post)
         return;
-    if (Log::canDebug)
-        Log::Debug(
-            "[ContentViewerServer] [RECV] [FROM " + PeerText(*peer) + "] [" + LinkLog::Clip(text) + "]");
-    ThreadDispatcher::RunOnMainThread(
-        [alive = Liveness(), this, peer] {
-            if (alive.expired())
-                return;
+    LogReceived("ContentViewerServer", PeerText(*peer), text);
+    RunWhileAlive(
+        Liveness(),
+        [this, peer] {
             std::optional<int32_t> viewerId;
             {
                 const std::lock_guard guard(_strangersLock);
@@ -247,15 +231,9 @@ void ContentViewerServer::TakeFromStranger(
 
 void ContentViewerServer::ProcessArrived(const std::shared_ptr<ClientHandler>& peer, const std::string& text)
 {
-    std::shared_ptr<INetMessage> message;
-    try {
-        message = NetMessageWrapper::GetMessage(text);
-    } catch (const std::exception& failure) {
-        if (Log::canWarning)
-            Log::Warning("[ContentViewerServer] Message from [" + PeerText(*peer) + "] dropped ["
-                + LinkLog::Clip(failure.what()) + "]");
+    const std::shared_ptr<INetMessage> message = DecodeOrLog(text, "ContentViewerServer", PeerText(*peer));
+    if (!message)
         return;
-    }
     // Only the handshake may come from a peer that is not the accepted viewer.
     const std::string type = message->TypeName();
     if (peer != _acceptedClient && type != "RequestConnection" && type != "ConfirmConnection") {
@@ -278,13 +256,8 @@ void ContentViewerServer::Route(
         target = _acceptedClient;
     if (!target || !target->IsConnected())
         return;
-    const auto envelope = SerializeOrLog(*message, "ContentViewerServer");
-    if (!envelope)
-        return;
-    if (Log::canDebug)
-        Log::Debug(
-            "[ContentViewerServer] [SEND] [TO " + PeerText(*target) + "] [" + LinkLog::Clip(*envelope) + "]");
-    _messageServer->Send(target, *envelope);
+    if (const auto envelope = EnvelopeToSend(*message, "ContentViewerServer", PeerText(*target)))
+        _messageServer->Send(target, *envelope);
 }
 
 } // namespace podium

@@ -2,6 +2,8 @@
 
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/Fwd.h"
+#include "link/LinkEnd.h"
 #include "link/LinkPorts.h"
 #include "link/MessageServer.h"
 
@@ -14,10 +16,6 @@
 
 namespace podium {
 
-namespace NetMessageSystem {
-class INetMessage;
-}
-
 // The scene component that makes this device the presenter of the link: it runs the TCP message
 // server, announces the device on the local network every second, lets the operator accept one
 // connected viewer by the id the viewer shows, carries outgoing link messages to that viewer (or to a
@@ -28,21 +26,13 @@ class INetMessage;
 // is heard there for its viewer id only (the last one it announced), and everything else it sends is
 // refused on the link thread. The app's setting Settings::linkAddresses(), when present, decides the
 // addresses listened on over serverOptions. Reached through Instance.
-class ContentViewerServer : public SmartBehaviour {
+class ContentViewerServer : public LinkEnd<ContentViewerServer> {
 public:
-    // Scene settings, read when the component is created.
-    int32_t port { LinkPorts::Message };
-    int32_t ipBroadcasterPort { LinkPorts::Announcement };
+    // --- Scene settings beside the ports, read when the component is created.
     // The message server's bind address, heartbeat timings and threads (tests use loopback and short times).
     MessageServer::Options serverOptions {};
     // Announce on the local network; tests that need no announcement switch it off.
     bool announce { true };
-
-    static inline engine::Ref<ContentViewerServer> Instance;
-
-    ContentViewerServer() = default;
-    ContentViewerServer(const ContentViewerServer&) = delete;
-    ContentViewerServer& operator=(const ContentViewerServer&) = delete;
 
     // Every connected peer, accepted or not.
     int32_t clientCount() const;

@@ -69,36 +69,6 @@ MessageClient::~MessageClient()
     }
 }
 
-bool MessageClient::IsConnecting() const
-{
-    const std::lock_guard guard(_lock);
-    return _isConnecting;
-}
-
-bool MessageClient::IsConnected() const
-{
-    const std::lock_guard guard(_lock);
-    return _isConnected;
-}
-
-std::string MessageClient::ServerIp() const
-{
-    const std::lock_guard guard(_lock);
-    return _serverIp;
-}
-
-int32_t MessageClient::ServerPort() const
-{
-    const std::lock_guard guard(_lock);
-    return _serverPort;
-}
-
-std::string MessageClient::ClientIp() const
-{
-    const std::lock_guard guard(_lock);
-    return _clientIp;
-}
-
 void MessageClient::Connect(const std::string& host, int32_t port)
 {
     std::shared_ptr<Connection> connection;

@@ -45,12 +45,12 @@ public:
     ClientCallback OnDisconnected;
     MessageCallback OnMessage;
 
-    bool IsConnecting() const;
-    bool IsConnected() const;
-    std::string ServerIp() const;
-    int32_t ServerPort() const;
+    bool IsConnecting() const { return Guarded(_isConnecting); }
+    bool IsConnected() const { return Guarded(_isConnected); }
+    std::string ServerIp() const { return Guarded(_serverIp); }
+    int32_t ServerPort() const { return Guarded(_serverPort); }
     // The presenter's address on the open connection ("" without one).
-    std::string ClientIp() const;
+    std::string ClientIp() const { return Guarded(_clientIp); }
 
     // Returns at once; does nothing while connecting or connected. The host is a numeric IP address.
     void Connect(const std::string& host, int32_t port);
@@ -68,6 +68,12 @@ private:
     void Queue(const std::shared_ptr<Connection>& connection, std::vector<uint8_t> frame);
     // On the connection's strand.
     void WriteQueued(const std::shared_ptr<Connection>& connection);
+    // A copy of a field guarded by _lock, taken under it.
+    template <typename T> T Guarded(const T& field) const
+    {
+        const std::lock_guard guard(_lock);
+        return field;
+    }
 
     // --- Set at construction. The context is first so that it is released last.
     std::shared_ptr<asio::io_context> _context;

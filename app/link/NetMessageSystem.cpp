@@ -4,6 +4,7 @@
 #include "link/ClientHandler.h"
 #include "link/LinkPeer.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -119,7 +120,11 @@ template <typename T> void detail::Get(const Json& object, const char* key, T& f
     } else if constexpr (std::is_same_v<T, float>) {
         if (!value->is_number())
             Fail(key, "a number");
-        field = value->get<float>();
+        // A number beyond a float's range would become an infinity, which no message can carry.
+        const double number = value->get<double>();
+        if (!(std::fabs(number) <= std::numeric_limits<float>::max()))
+            Fail(key, "in range");
+        field = static_cast<float>(number);
     } else if constexpr (std::is_enum_v<T>) {
         // A name of the enumeration and nothing else: a number or an unknown name fails.
         const auto member = value->is_string() ? EnumFromName<T>(value->get<std::string>()) : std::nullopt;

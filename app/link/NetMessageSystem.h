@@ -1,9 +1,11 @@
 #pragma once
 
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/Events.h"
 #include "foundation/Json.h"
+#include "link/Fwd.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,9 +18,6 @@
 #include <vector>
 
 namespace podium {
-
-class ContentItem;
-class LinkPeer;
 
 // The link messages between presenter and viewer. Each is a small record with declared JSON keys
 // (written in the listed order, a null text, file or list left out) and one operation, Process, which

@@ -6,6 +6,10 @@
 #include "foundation/Log.h"
 #include "native-texture-loader/NativeTextureApi.h"
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 namespace podium {
 
 namespace {
@@ -53,27 +57,22 @@ void AndroidNativeTextureLoader::RegisterStartupHook(engine::Engine& engine)
 
 void AndroidNativeTextureLoader::OnNativeLog(const char* message, int32_t logLevel)
 {
-    const std::string line = std::string("[") + LIB + "] " + (message ? message : "");
-    switch (logLevel) {
-    case 1:
-        if (Log::canError)
-            Log::Error(line);
+    // The library's levels 1 to 4 are error, warning, info and debug; any other is dropped.
+    struct LevelLog {
+        const Log::Gate& open;
+        void (*write)(std::string_view text);
+    };
+    static const LevelLog levels[] = {
+        { Log::canError, &Log::Error },
+        { Log::canWarning, &Log::Warning },
+        { Log::canInfo, &Log::Info },
+        { Log::canDebug, &Log::Debug },
+    };
+    if (logLevel < 1 || logLevel > static_cast<int32_t>(std::size(levels)))
         return;
-    case 2:
-        if (Log::canWarning)
-            Log::Warning(line);
-        return;
-    case 3:
-        if (Log::canInfo)
-            Log::Info(line);
-        return;
-    case 4:
-        if (Log::canDebug)
-            Log::Debug(line);
-        return;
-    default:
-        return;
-    }
+    const LevelLog& level = levels[logLevel - 1];
+    if (level.open)
+        level.write(std::string("[") + LIB + "] " + (message ? message : ""));
 }
 
 int32_t AndroidNativeTextureLoader::EnqueueBytes(std::span<const uint8_t> data, int32_t maxSize, bool mipmaps)

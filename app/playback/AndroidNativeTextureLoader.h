@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
+#include "engine/render/Fwd.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -7,11 +10,6 @@
 #include <string>
 
 struct NativeTextureApi;
-
-namespace engine {
-class Engine;
-class Texture;
-} // namespace engine
 
 namespace podium {
 

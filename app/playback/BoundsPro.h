@@ -1,12 +1,9 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector.h"
-
-namespace engine {
-class Transform;
-}
 
 namespace podium {
 

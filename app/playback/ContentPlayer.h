@@ -1,9 +1,17 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Fwd.h"
+#include "engine/render/Fwd.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartBehaviour.h"
+#include "link/Fwd.h"
+#include "playback/Fwd.h"
 #include "playback/IMediaPlayer.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,36 +19,7 @@
 #include <optional>
 #include <string>
 
-namespace engine {
-class Camera;
-class Material;
-class MeshRenderer;
-class SceneObject;
-class Slider;
-class Texture;
-class VideoSurface;
-} // namespace engine
-
 namespace podium {
-
-class ContentFile;
-class ContentItem;
-class ContentTransferDialog;
-class IModelView;
-class Playlist;
-class PlaylistContentItem;
-class StreamMediaPlayerAdapter;
-class UiButton;
-class UiEvents;
-class UiToggle;
-
-namespace NetMessageSystem {
-class INetMessage;
-class LoadImage;
-class LoadModel;
-class PlayAudio;
-class PlayVideo;
-} // namespace NetMessageSystem
 
 // The presenter's player of every kind of content. It follows the session channels, plays an entry's
 // visual and audio items (and a playlist's cover, pause and environment pictures) on the flat screen or

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
 
 #include <cstdint>
-
-namespace engine {
-class Image;
-class SceneObject;
-class Text;
-} // namespace engine
 
 namespace podium {
 

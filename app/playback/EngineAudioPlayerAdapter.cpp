@@ -35,18 +35,6 @@ std::string EngineAudioPlayerAdapter::ClipUrl(const std::string& path)
     return path.starts_with(FilePrefix) ? path : FilePrefix + path;
 }
 
-float EngineAudioPlayerAdapter::AudioVolume() const
-{
-    const engine::AudioSource* source = audioSource.get();
-    return source ? source->volume() : 0.0f;
-}
-
-void EngineAudioPlayerAdapter::SetAudioVolume(float volume)
-{
-    if (engine::AudioSource* source = audioSource.get())
-        source->setVolume(volume);
-}
-
 bool EngineAudioPlayerAdapter::Open(const std::string& path, bool autoPlay)
 {
     StopAllRoutines();
@@ -75,7 +63,7 @@ engine::Routine EngineAudioPlayerAdapter::LoadRoutine(std::string path, bool aut
     _clip = std::move(clip);
     if (engine::AudioSource* source = audioSource.get())
         source->setClip(_clip);
-    _paused = false;
+    setPaused(false);
     _opened = true;
     _finished = false;
     Raise(MediaPlayerEventType::MetadataReady);
@@ -92,7 +80,7 @@ void EngineAudioPlayerAdapter::Close()
     _clip.reset();
     _opened = false;
     _finished = false;
-    _paused = false;
+    setPaused(false);
 }
 
 void EngineAudioPlayerAdapter::Play()
@@ -100,28 +88,11 @@ void EngineAudioPlayerAdapter::Play()
     engine::AudioSource* source = audioSource.get();
     if (!_clip || !source)
         return;
-    const bool wasPaused = _paused;
+    const bool wasPaused = paused();
     source->Play();
     _finished = false;
-    _paused = false;
+    setPaused(false);
     Raise(wasPaused ? MediaPlayerEventType::Unpaused : MediaPlayerEventType::Started);
-}
-
-void EngineAudioPlayerAdapter::Pause()
-{
-    engine::AudioSource* source = audioSource.get();
-    if (!source || !source->isPlaying())
-        return;
-    source->Pause();
-    _paused = true;
-    Raise(MediaPlayerEventType::Paused);
-}
-
-void EngineAudioPlayerAdapter::Stop()
-{
-    if (engine::AudioSource* source = audioSource.get())
-        source->Stop();
-    _paused = false;
 }
 
 void EngineAudioPlayerAdapter::Seek(double time)
@@ -131,18 +102,6 @@ void EngineAudioPlayerAdapter::Seek(double time)
         return;
     const float length = static_cast<float>(_clip->length());
     source->setTime(std::clamp(static_cast<float>(time), 0.0f, std::max(length, 0.0f)));
-}
-
-bool EngineAudioPlayerAdapter::IsPlaying() const
-{
-    const engine::AudioSource* source = audioSource.get();
-    return source && source->isPlaying();
-}
-
-double EngineAudioPlayerAdapter::GetCurrentTime() const
-{
-    const engine::AudioSource* source = audioSource.get();
-    return source ? source->time() : 0.0;
 }
 
 double EngineAudioPlayerAdapter::GetDuration() const

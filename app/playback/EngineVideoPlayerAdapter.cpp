@@ -35,18 +35,6 @@ bool EngineVideoPlayerAdapter::MediaOpened() const
     return player && player->isPrepared();
 }
 
-float EngineVideoPlayerAdapter::AudioVolume() const
-{
-    const engine::AudioSource* source = audioSource.get();
-    return source ? source->volume() : 0.0f;
-}
-
-void EngineVideoPlayerAdapter::SetAudioVolume(float volume)
-{
-    if (engine::AudioSource* source = audioSource.get())
-        source->setVolume(volume);
-}
-
 bool EngineVideoPlayerAdapter::Open(const std::string& path, bool autoPlay)
 {
     engine::VideoPlayer* player = videoPlayer.get();
@@ -73,46 +61,17 @@ void EngineVideoPlayerAdapter::Play()
     engine::VideoPlayer* player = videoPlayer.get();
     if (!player)
         return;
-    const bool wasPaused = _wasPaused;
+    const bool wasPaused = paused();
     player->Play();
     if (wasPaused)
         Raise(MediaPlayerEventType::Unpaused);
-    _wasPaused = false;
-}
-
-void EngineVideoPlayerAdapter::Pause()
-{
-    engine::VideoPlayer* player = videoPlayer.get();
-    if (!player || !player->isPlaying())
-        return;
-    player->Pause();
-    _wasPaused = true;
-    Raise(MediaPlayerEventType::Paused);
-}
-
-void EngineVideoPlayerAdapter::Stop()
-{
-    if (engine::VideoPlayer* player = videoPlayer.get())
-        player->Stop();
-    _wasPaused = false;
+    setPaused(false);
 }
 
 void EngineVideoPlayerAdapter::Seek(double time)
 {
     if (engine::VideoPlayer* player = videoPlayer.get())
         player->setTime(time);
-}
-
-bool EngineVideoPlayerAdapter::IsPlaying() const
-{
-    const engine::VideoPlayer* player = videoPlayer.get();
-    return player && player->isPlaying();
-}
-
-double EngineVideoPlayerAdapter::GetCurrentTime() const
-{
-    const engine::VideoPlayer* player = videoPlayer.get();
-    return player ? player->time() : 0.0;
 }
 
 double EngineVideoPlayerAdapter::GetDuration() const

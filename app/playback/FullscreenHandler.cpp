@@ -77,39 +77,37 @@ void FullscreenHandler::SetParent(engine::RectTransform& child, engine::RectTran
 
 void FullscreenHandler::Enter()
 {
-    engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
-    _isFullScreen = true;
-    ShowTexture(_rtFullScreen);
-    if (rectScreen && rectParentFullScreen)
-        SetParent(*rectScreen.get(), *rectParentFullScreen.get());
-    UpdateStep();
+    Switch(_isFullScreen, true, &_rtFullScreen, rectScreen, rectParentFullScreen);
 }
 
 void FullscreenHandler::Exit()
 {
-    RestoreOrientation();
-    _isFullScreen = false;
-    ShowTexture(_rtWindow);
-    if (rectScreen && rectParentDef)
-        SetParent(*rectScreen.get(), *rectParentDef.get());
-    UpdateStep();
+    Switch(_isFullScreen, false, &_rtWindow, rectScreen, rectParentDef);
 }
 
 void FullscreenHandler::EnterPreview()
 {
-    engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
-    _isFullScreenPreview = true;
-    if (rectPreview && rectPreviewParentFullScreen)
-        SetParent(*rectPreview.get(), *rectPreviewParentFullScreen.get());
-    UpdateStep();
+    Switch(_isFullScreenPreview, true, nullptr, rectPreview, rectPreviewParentFullScreen);
 }
 
 void FullscreenHandler::ExitPreview()
 {
-    RestoreOrientation();
-    _isFullScreenPreview = false;
-    if (rectPreview && rectPreviewParentDef)
-        SetParent(*rectPreview.get(), *rectPreviewParentDef.get());
+    Switch(_isFullScreenPreview, false, nullptr, rectPreview, rectPreviewParentDef);
+}
+
+void FullscreenHandler::Switch(bool& state, bool fullScreen,
+    const std::shared_ptr<engine::RenderTexture>* texture, const engine::Ref<engine::RectTransform>& rect,
+    const engine::Ref<engine::RectTransform>& parent)
+{
+    if (fullScreen)
+        engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
+    else
+        RestoreOrientation();
+    state = fullScreen;
+    if (texture)
+        ShowTexture(*texture);
+    if (rect && parent)
+        SetParent(*rect.get(), *parent.get());
     UpdateStep();
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/render/Fwd.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <memory>
 
-namespace engine {
-class Camera;
-class RawImage;
-class RectTransform;
-class RenderTexture;
-} // namespace engine
-
 namespace podium {
-
-class UiButton;
 
 // Shows the content camera's picture in the window or full screen, and the preview panel likewise. The
 // camera renders into one of two off-screen pictures sized once from the screen: a 2:1 one for the
@@ -59,6 +53,10 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Turns one full-screen state on or off: the device's orientation, the state, the picture shown
+    // (when given) and the parent its panel hangs under.
+    void Switch(bool& state, bool fullScreen, const std::shared_ptr<engine::RenderTexture>* texture,
+        const engine::Ref<engine::RectTransform>& rect, const engine::Ref<engine::RectTransform>& parent);
     void ShowTexture(const std::shared_ptr<engine::RenderTexture>& texture);
     void RestoreOrientation() const;
     // The back-key check runs while either full-screen state lasts.

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+#include "engine/core/Fwd.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace engine {
-class SceneObject;
-}
-
 namespace podium {
-
-class ContentItem;
 
 // What the content player needs of the 3D model view. `ModelManager` is the one implementation; the player
 // hands it model entries and empties it whenever it closes content.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/render/Fwd.h"
+#include "playback/Fwd.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,13 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace engine {
-class Texture;
-}
-
 namespace podium {
-
-class NativeImage;
 
 // Textures of cached image files, by full path, in two ways: decoded by the engine on the main thread
 // and shared by every holder with a count (list pictures), or loaded natively off the main thread, one

@@ -3,10 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
-
-namespace engine {
-class Camera;
-}
+#include "engine/render/Fwd.h"
 
 namespace podium {
 

@@ -4,19 +4,14 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vector.h"
+#include "engine/model/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace engine {
-class AnimationPlayer;
-}
-
 namespace podium {
-
-class UiToggle;
-class UiToggleGroup;
 
 // Plays the clips of one loaded model, one at a time, and tells the viewer which one plays. It keeps the
 // pose the model had when it was set up, so stopping puts every part back where it was. Added to each

@@ -37,6 +37,17 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
         target->setActive(active);
 }
 
+void SetShown(const engine::Ref<UiCanvas>& canvas, bool shown)
+{
+    auto* target = canvas.get();
+    if (!target)
+        return;
+    if (shown)
+        target->Show();
+    else
+        target->Hide();
+}
+
 bool IsChecking(engine::ArState state)
 {
     return state == engine::ArState::None || state == engine::ArState::Checking;
@@ -94,20 +105,23 @@ void ModelArManager::SetPlaneDetection(bool on)
         planes->setEnabled(on);
 }
 
+void ModelArManager::ShowArView(bool ar)
+{
+    SetShown(canvasSession, !ar);
+    SetShown(canvasAr, ar);
+    SetActive(goAr, ar);
+    SetActive(goEnv, !ar);
+    SetActive(goUiBack, !ar);
+    SetActive(goFullscreen, !ar);
+}
+
 void ModelArManager::Enter()
 {
     if (auto* fullscreen = engine::FindFirst<FullscreenHandler>(engine::Inactive::Include)) {
         if (auto* exit = fullscreen->buttonFullscreenExit.get())
             exit->Click();
     }
-    if (auto* canvas = canvasSession.get())
-        canvas->Hide();
-    if (auto* canvas = canvasAr.get())
-        canvas->Show();
-    SetActive(goAr, true);
-    SetActive(goEnv, false);
-    SetActive(goUiBack, false);
-    SetActive(goFullscreen, false);
+    ShowArView(true);
     if (auto* parent = transParent.get())
         parent->sceneObject().setActive(false);
     _placed = false;
@@ -117,14 +131,7 @@ void ModelArManager::Enter()
 
 void ModelArManager::Leave()
 {
-    if (auto* canvas = canvasSession.get())
-        canvas->Show();
-    if (auto* canvas = canvasAr.get())
-        canvas->Hide();
-    SetActive(goAr, false);
-    SetActive(goEnv, true);
-    SetActive(goUiBack, true);
-    SetActive(goFullscreen, true);
+    ShowArView(false);
     setEnabled(false);
     ResetAnimations();
     if (auto* models = modelManager.get()) {

@@ -2,26 +2,19 @@
 
 #include "engine/ar/ArRayCaster.h"
 #include "engine/ar/ArTracker.h"
+#include "engine/ar/Fwd.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "playback/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <functional>
 #include <vector>
 
-namespace engine {
-class ArPlanes;
-class Routine;
-class SceneObject;
-class ShadowProjector;
-} // namespace engine
-
 namespace podium {
-
-class ModelManager;
-class UiCanvas;
-class UiToggle;
-class UiToggleGroup;
 
 // Puts the model of the model view onto a surface the device's camera sees. While a place is sought a
 // placer marks the detected plane under the screen centre; placing moves the model there, after which one
@@ -78,6 +71,8 @@ private:
     engine::Routine StartSession();
     void Enter();
     void Leave();
+    // The AR view's canvas and objects, or the session's.
+    void ShowArView(bool ar);
     void SetPlaneDetection(bool on);
     void UpdateScreenCenter();
     engine::Vec3 CameraFlatForward() const;

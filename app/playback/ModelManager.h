@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/model/ModelImporter.h"
+#include "engine/render/Fwd.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "playback/Fwd.h"
 #include "playback/IModelView.h"
 #include "playback/ScreenTouch.h"
+#include "toolkit/Fwd.h"
 
 #include <functional>
 #include <memory>
@@ -13,20 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Camera;
-class RectTransform;
-class SceneObject;
-class ShadowProjector;
-} // namespace engine
-
 namespace podium {
-
-class FullscreenHandler;
-class ModelPin;
-class UiEvents;
-class UiToggle;
-class UiToggleGroup;
 
 // The 3D model view of the presenter's device. It loads one model item's (enciphered) file through the
 // engine's model importer, scales it to `size`, centres it, fits it into the model camera, adds the

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Fwd.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
 
 #include <string>
-
-namespace engine {
-class Collider;
-class SceneObject;
-class Text;
-} // namespace engine
 
 namespace podium {
 

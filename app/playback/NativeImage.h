@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/Fwd.h"
+
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -7,10 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace engine {
-class Texture;
-}
 
 namespace podium {
 

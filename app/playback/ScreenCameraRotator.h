@@ -2,18 +2,13 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "playback/Fwd.h"
 #include "playback/ScreenTouch.h"
-
-namespace engine {
-class Camera;
-class MeshRenderer;
-} // namespace engine
+#include "toolkit/Fwd.h"
 
 namespace podium {
-
-class ModelManager;
-class UiEvents;
 
 // Lets the presenter look around inside 360-degree content: one finger turns the content camera, two
 // pinch its field of view. It acts only while the screen area is pressed, the 360-degree screen is shown

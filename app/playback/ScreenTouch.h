@@ -1,14 +1,10 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/math/Vector.h"
-
-namespace engine {
-class Object;
-}
+#include "toolkit/Fwd.h"
 
 namespace podium {
-
-class UiEvents;
 
 // Whether a screen area is pressed, from its pointer down until its pointer up, and how far the engine's
 // pointer has moved since the last look. The views that turn content by dragging share it. Main thread.

@@ -166,8 +166,7 @@ void StreamMediaPlayerAdapter::Dispose()
 
 void StreamMediaPlayerAdapter::OnDestroy()
 {
-    if (_player)
-        _player->Close();
+    Dispose();
 }
 
 void StreamMediaPlayerAdapter::SetMeshesEnabled(bool enabled)

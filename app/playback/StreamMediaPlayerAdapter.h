@@ -2,15 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/media/Fwd.h"
 #include "playback/IMediaPlayer.h"
 
 #include <memory>
 #include <vector>
-
-namespace engine {
-class MediaPlayer;
-class VideoSurface;
-} // namespace engine
 
 namespace podium {
 

@@ -94,10 +94,7 @@ void SystemEventManager::PlayContentData::Pay()
 
 void SystemEventManager::PlayContentData::Stop()
 {
-    if (!eventStop) {
-        eventStop = std::make_shared<SystemEvent>(SystemEventType::ContentStop, eventPlay.get());
-        SystemEventDB::Add(eventStop);
-    }
+    AddStopEvent();
     Billing::FreeContentCost(billingId);
     if (Log::canInfo)
         Log::Info("[SystemEventManager] ContentStop. Billing id [" + BillingIdText(billingId) + "]");
@@ -105,12 +102,17 @@ void SystemEventManager::PlayContentData::Stop()
 
 void SystemEventManager::PlayContentData::UpdateStopTime()
 {
-    if (!eventStop) {
-        eventStop = std::make_shared<SystemEvent>(SystemEventType::ContentStop, eventPlay.get());
-        SystemEventDB::Add(eventStop);
-        return;
-    }
-    eventStop->time = Helpers::TimestampTimeZone();
+    if (!AddStopEvent())
+        eventStop->time = Helpers::TimestampTimeZone();
+}
+
+bool SystemEventManager::PlayContentData::AddStopEvent()
+{
+    if (eventStop)
+        return false;
+    eventStop = std::make_shared<SystemEvent>(SystemEventType::ContentStop, eventPlay.get());
+    SystemEventDB::Add(eventStop);
+    return true;
 }
 
 const SystemEventManager::PlayContentData* SystemEventManager::playContentData(int32_t networkUserId) const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "content/model/Decimal.h"
 #include "content/accounts/SystemEvent.h"
+#include "content/model/Decimal.h"
+#include "content/model/Fwd.h"
 #include "engine/core/Clock.h"
 #include "foundation/SmartBehaviour.h"
 
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace podium {
-
-class PlaylistContentItem;
 
 // Turns the playing of playlist entries into usage events and charges. When an entry starts
 // (Events::Session::PlayContent) it reserves the entry's cost, queues a play event and uploads the
@@ -53,6 +52,9 @@ public:
         void UpdateStopTime();
 
     private:
+        // Queues the stop event when there is none; true when it did.
+        bool AddStopEvent();
+
         Decimal _cost;
         engine::LocalTime _dtStart;
         std::chrono::nanoseconds _steadyStart { 0 };

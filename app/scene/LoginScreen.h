@@ -1,17 +1,12 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class SceneObject;
-class Text;
-class Transform;
-} // namespace engine
+#include "engine/ui/Fwd.h"
+#include "scene/Fwd.h"
+#include "toolkit/Fwd.h"
 
 namespace podium {
-
-class UiButton;
-struct Look;
 
 // The login screen's part of the main scene: the header bar with the signed-in account and the logout
 // button (under every screen), and the login panel with the phone panel, the awaiting-call panel and

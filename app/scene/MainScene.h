@@ -1,14 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/math/Vector.h"
 #include "link/LinkPorts.h"
 
 #include <cstdint>
 #include <string>
-
-namespace engine {
-class Scene;
-}
 
 namespace podium {
 

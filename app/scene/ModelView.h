@@ -1,26 +1,16 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Fwd.h"
+#include "engine/ui/Fwd.h"
+#include "playback/Fwd.h"
+#include "scene/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 
-namespace engine {
-class Camera;
-class MeshRenderer;
-class RectTransform;
-class Scene;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class FullscreenHandler;
-class ModelArManager;
-class ModelManager;
-class ScreenCameraRotator;
-class UiCanvas;
-class UiEvents;
-struct Look;
 
 // The content screen's 3D side, built in code: the content camera at the centre of the 360-degree
 // sphere, the model rig in front of it with its floor and shadow, the AR stand-in's objects, and in the

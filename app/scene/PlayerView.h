@@ -1,15 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
+#include "playback/Fwd.h"
+
 #include <cstdint>
 
-namespace engine {
-class Scene;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class ContentPlayer;
 
 // The content player's part of the main scene: the video and audio players, the camera with the flat
 // screen before it and the 360-degree sphere around it (drawn into a view the UI shows), the player's

@@ -15,6 +15,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "scene/ListKit.h"
 #include "scene/SceneKit.h"
 #include "screens/BalanceText.h"
 #include "screens/ContentImageUi.h"
@@ -121,9 +122,7 @@ PlaylistListItem& BuildRowTemplate(engine::Transform& parent, const Look& look)
 TagsListItem& BuildTagRowTemplate(engine::Transform& parent, const Look& look)
 {
     UiToggle& toggle = Toggle(parent, "TagRow", "TAG", "", 0.0f, look);
-    auto& element = toggle.sceneObject().AddComponent<engine::LayoutElement>();
-    element.setPreferredHeight(56.0f);
-    element.setMinHeight(56.0f);
+    StackHeight(toggle.sceneObject(), 56.0f);
     engine::Text& name
         = Label(toggle.transform(), "Name", "", 22.0f, look, "text", engine::Alignment::MiddleLeft);
     Span(name.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, 0.0f },
@@ -171,13 +170,7 @@ UiCanvas& BuildTagPanel(engine::Transform& root, PlaylistDialog& dialog, const L
 
     engine::SceneObject& list = engine::CreateUiObject("List", &sheet.transform());
     Span(list, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 16.0f, 16.0f }, Vec2 { -16.0f, -72.0f });
-    auto& column = list.AddComponent<engine::ColumnLayout>();
-    column.setSpacing(8.0f);
-    column.setControlWidth(true);
-    column.setControlHeight(true);
-    column.setExpandWidth(true);
-    column.setExpandHeight(false);
-    column.setAlignment(engine::Alignment::UpperCenter);
+    Column(list, 8.0f).setAlignment(engine::Alignment::UpperCenter);
 
     dialog.canvasTags = engine::Ref<UiCanvas>(panel);
     dialog.transTagsParent = engine::Ref<engine::Transform>(list.transform());
@@ -209,6 +202,20 @@ void BuildTabs(engine::Transform& parent, PlaylistDialog& dialog, const Look& lo
     dialog.buttonUpdate = engine::Ref<UiButton>(update);
 }
 
+// Gives a control the engine's factory made (a text field, a dropdown) the rounded background of a
+// raised surface.
+void RaisedBackground(engine::SceneObject& control, const Look& look)
+{
+    if (auto* background = control.GetComponent<engine::Image>()) {
+        background->setColor(look.Color("surfaceRaised"));
+        background->setTexture(look.rounded);
+        background->setMode(engine::ImageMode::NineSlice);
+        background->setBorder(
+            { look.roundedBorder, look.roundedBorder, look.roundedBorder, look.roundedBorder });
+        background->setPixelsPerUnit(2.0f);
+    }
+}
+
 void BuildFilters(engine::Transform& parent, PlaylistDialog& dialog, const Look& look)
 {
     engine::SceneObject& row = engine::CreateUiObject("Filters", &parent);
@@ -218,14 +225,7 @@ void BuildFilters(engine::Transform& parent, PlaylistDialog& dialog, const Look&
     engine::InputField& search = engine::Factory::CreateInputField(row.transform(), "Search");
     Span(search.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 0.45f, 1.0f }, Vec2 { 0.0f, 0.0f },
         Vec2 { -4.0f, 0.0f });
-    if (auto* background = search.sceneObject().GetComponent<engine::Image>()) {
-        background->setColor(look.Color("surfaceRaised"));
-        background->setTexture(look.rounded);
-        background->setMode(engine::ImageMode::NineSlice);
-        background->setBorder(
-            { look.roundedBorder, look.roundedBorder, look.roundedBorder, look.roundedBorder });
-        background->setPixelsPerUnit(2.0f);
-    }
+    RaisedBackground(search.sceneObject(), look);
     for (engine::Text* label :
         search.sceneObject().FindAllInChildren<engine::Text>(engine::Inactive::Include)) {
         label->setFontSize(20.0f);
@@ -240,14 +240,7 @@ void BuildFilters(engine::Transform& parent, PlaylistDialog& dialog, const Look&
     engine::Dropdown& authors = engine::Factory::CreateDropdown(row.transform(), "Author", {});
     Span(authors.sceneObject(), Vec2 { 0.45f, 0.0f }, Vec2 { 0.75f, 1.0f }, Vec2 { 4.0f, 0.0f },
         Vec2 { -4.0f, 0.0f });
-    if (auto* background = authors.sceneObject().GetComponent<engine::Image>()) {
-        background->setColor(look.Color("surfaceRaised"));
-        background->setTexture(look.rounded);
-        background->setMode(engine::ImageMode::NineSlice);
-        background->setBorder(
-            { look.roundedBorder, look.roundedBorder, look.roundedBorder, look.roundedBorder });
-        background->setPixelsPerUnit(2.0f);
-    }
+    RaisedBackground(authors.sceneObject(), look);
     if (engine::Text* caption = authors.captionText()) {
         caption->setFontSize(18.0f);
         caption->setColor(look.Color("text"));
@@ -366,12 +359,7 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
     // smaller side (the dialog sizes it), and the entries take the rest.
     engine::SceneObject& wide = engine::CreateUiObject("Wide", &panel.transform());
     Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 12.0f }, Vec2 { -12.0f, -64.0f });
-    auto& columns = wide.AddComponent<engine::RowLayout>();
-    columns.setSpacing(16.0f);
-    columns.setControlWidth(true);
-    columns.setControlHeight(true);
-    columns.setExpandWidth(false);
-    columns.setExpandHeight(true);
+    Row(wide, 16.0f);
     const int32_t headerIndex = RectOf(wide).siblingIndex() + 1;
 
     // The header block: cover, name and info, laid out in a column whose sizes follow the screen.
@@ -380,12 +368,7 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
         Spanned(UiLayoutRect::AnchorPreset::TopCenter, UiLayoutRect::StretchMode::Horizontal,
             Vec2 { 0.0f, -PreviewHeaderBottom }, Vec2 { 0.0f, -64.0f }, &panel.transform(), headerIndex),
         InGroup(wide.transform(), 0));
-    auto& headerColumn = header.AddComponent<engine::ColumnLayout>();
-    headerColumn.setSpacing(8.0f);
-    headerColumn.setControlWidth(true);
-    headerColumn.setControlHeight(true);
-    headerColumn.setExpandWidth(true);
-    headerColumn.setExpandHeight(false);
+    Column(header, 8.0f);
     auto& headerElement = header.AddComponent<engine::LayoutElement>();
     headerElement.setMinWidth(0.0f);
     // Beside the entries the block is as wide as its minimum, which the dialog sets.
@@ -416,21 +399,14 @@ void BuildPreview(engine::Transform& root, const Look& look, float headerHeight)
         InGroup(wide.transform(), 1));
     scroll.setMovement(engine::MovementType::Clamped);
     engine::RectTransform* content = scroll.content();
-    auto& column = content->sceneObject().AddComponent<engine::ColumnLayout>();
-    column.setSpacing(8.0f);
-    column.setControlWidth(true);
-    column.setControlHeight(true);
-    column.setExpandWidth(true);
-    column.setExpandHeight(false);
+    Column(content->sceneObject(), 8.0f);
     auto& fitter = content->sceneObject().AddComponent<engine::SizeFitter>();
     fitter.setVerticalFit(engine::FitMode::Preferred);
 
     // The row template: thumbnail, name and the kind badges.
     engine::Image& rowImage = Surface(panel.transform(), "EntryRow", look, "surfaceRaised");
     rowImage.setHitTestable(false);
-    auto& rowElement = rowImage.sceneObject().AddComponent<engine::LayoutElement>();
-    rowElement.setPreferredHeight(76.0f);
-    rowElement.setMinHeight(76.0f);
+    StackHeight(rowImage.sceneObject(), 76.0f);
     ContentImageUi& thumbnail = Picture(rowImage.transform(), "Thumbnail", look);
     Place(thumbnail.sceneObject(), Vec2 { 0.0f, 0.5f }, Vec2 { 44.0f, 0.0f }, Vec2 { 64.0f, 64.0f });
     engine::Text& entryName

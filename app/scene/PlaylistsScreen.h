@@ -1,12 +1,9 @@
 #pragma once
 
-namespace engine {
-class Transform;
-}
+#include "engine/core/Fwd.h"
+#include "scene/Fwd.h"
 
 namespace podium {
-
-struct Look;
 
 // The playlists screen's part of the main scene: the tabs, the filter row, the recycling list with its
 // row template, the tag panel, the footer with the balance, the version and the download speed tip;

@@ -14,6 +14,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "scene/ListKit.h"
 #include "scene/SceneKit.h"
 #include "screens/QuizDialog.h"
 #include "screens/QuizOptionsListItem.h"
@@ -38,9 +39,7 @@ QuizOptionsListItem& BuildOptionTemplate(engine::Transform& parent, const Look& 
 {
     UiButton& button = Button(parent, "Option Template", "", "", 0.0f, look, ButtonStyle::Secondary);
     engine::SceneObject& row = button.sceneObject();
-    auto& element = row.AddComponent<engine::LayoutElement>();
-    element.setMinHeight(OptionHeight);
-    element.setPreferredHeight(OptionHeight);
+    StackHeight(row, OptionHeight);
 
     engine::Image& selector = Surface(row.transform(), "Selector", look, "accent");
     Fill(selector.sceneObject());
@@ -121,12 +120,7 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
 
     engine::SceneObject& options = engine::CreateUiObject("Options", &page.transform());
     Span(options, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, 80.0f }, Vec2 { -20.0f, -120.0f });
-    auto& column = options.AddComponent<engine::ColumnLayout>();
-    column.setControlWidth(true);
-    column.setControlHeight(true);
-    column.setExpandWidth(true);
-    column.setExpandHeight(false);
-    column.setSpacing(7.0f);
+    Column(options, 7.0f);
     options.AddComponent<engine::CanvasGroup>();
     dialog.transOptionsParent = engine::Ref<engine::Transform>(options.transform());
     dialog.optionTemplate = engine::Ref<QuizOptionsListItem>(BuildOptionTemplate(page.transform(), look));
@@ -146,12 +140,7 @@ QuizDialog& QuizScreen::Build(engine::Transform& root, const Look& look)
         = engine::Factory::CreateScrollView(results.transform(), "Results Scroll", Vec2 { 500.0f, 400.0f }, true);
     Span(scroll.sceneObject(), Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 20.0f, 15.0f }, Vec2 { -20.0f, -55.0f });
     engine::SceneObject& content = scroll.content()->sceneObject();
-    auto& contentColumn = content.AddComponent<engine::ColumnLayout>();
-    contentColumn.setControlWidth(true);
-    contentColumn.setControlHeight(true);
-    contentColumn.setExpandWidth(true);
-    contentColumn.setExpandHeight(false);
-    contentColumn.setPadding(engine::Padding { 5.0f, 17.0f, 5.0f, 5.0f });
+    Column(content).setPadding(engine::Padding { 5.0f, 17.0f, 5.0f, 5.0f });
     content.AddComponent<engine::SizeFitter>().setVerticalFit(engine::FitMode::Preferred);
     engine::Text& resultsText = Label(content.transform(), "Text", "", 17.0f, look, "text", engine::Alignment::UpperLeft);
     resultsText.setRichText(true);

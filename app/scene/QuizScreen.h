@@ -1,13 +1,10 @@
 #pragma once
 
-namespace engine {
-class Transform;
-}
+#include "engine/core/Fwd.h"
+#include "scene/Fwd.h"
+#include "screens/Fwd.h"
 
 namespace podium {
-
-class QuizDialog;
-struct Look;
 
 // Builds the quiz overlay: the question page with its option rows, the results page and the quiz icon.
 struct QuizScreen {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Fwd.h"
 #include "engine/ui/Alignment.h"
+#include "engine/ui/Fwd.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 #include "toolkit/GlobalColorData.h"
 #include "toolkit/UiLayoutRect.h"
 #include "toolkit/UiSound.h"
@@ -12,21 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace engine {
-class Image;
-class SceneObject;
-class Text;
-class Texture;
-class Transform;
-class RectTransform;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
-class UiButton;
-class UiCanvas;
-class UiToggle;
 
 // What every screen builder draws with: the palette, the rounded sprites and the controls' sounds, all
 // read from the app's resource folder. A missing file leaves its part plain (flat colours, no sound)

@@ -12,6 +12,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "scene/ListKit.h"
 #include "scene/LoginScreen.h"
 #include "scene/SceneKit.h"
 #include "screens/ContentImageUi.h"
@@ -33,9 +34,7 @@ constexpr float ControlsHeight = 60.0f;
 
 engine::LayoutElement& Element(engine::SceneObject& object, float minHeight, float flexibleHeight = 0.0f)
 {
-    auto& element = object.AddComponent<engine::LayoutElement>();
-    element.setMinHeight(minHeight);
-    element.setPreferredHeight(minHeight);
+    auto& element = StackHeight(object, minHeight);
     element.setFlexibleHeight(flexibleHeight);
     return element;
 }
@@ -56,9 +55,7 @@ PlaylistContentListItem& BuildRowTemplate(engine::Transform& parent, const Look&
 {
     UiButton& button = Button(parent, "Row Template", "", "", 0.0f, look, ButtonStyle::Secondary);
     engine::SceneObject& row = button.sceneObject();
-    auto& element = row.AddComponent<engine::LayoutElement>();
-    element.setMinHeight(RowHeight);
-    element.setPreferredHeight(RowHeight);
+    StackHeight(row, RowHeight);
 
     // Selected: an accent band with a bar down the left edge behind the texts.
     engine::Image& selector = Surface(row.transform(), "Selector", look, "accentPressed");
@@ -105,11 +102,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
 
     engine::SceneObject& body = engine::CreateUiObject("Body", &panel.transform());
     Fill(body);
-    auto& column = body.AddComponent<engine::ColumnLayout>();
-    column.setControlWidth(true);
-    column.setControlHeight(true);
-    column.setExpandWidth(true);
-    column.setExpandHeight(false);
+    Column(body);
 
     // Header: close, the playlist's name and the viewer download button; a gap is left for the viewer
     // connection button, which floats over every screen.
@@ -131,18 +124,10 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     // media as wide as the screen's smaller side (the dialog sizes it), the list taking the rest.
     engine::SceneObject& wide = engine::CreateUiObject("Wide", &panel.transform());
     Span(wide, Vec2 { 0.0f, 0.0f }, Vec2 { 1.0f, 1.0f }, Vec2 { 0.0f, 0.0f }, Vec2 { 0.0f, -HeaderHeight });
-    auto& row = wide.AddComponent<engine::RowLayout>();
-    row.setControlWidth(true);
-    row.setControlHeight(true);
-    row.setExpandWidth(false);
-    row.setExpandHeight(true);
+    Row(wide);
     engine::SceneObject& side = engine::CreateUiObject("Side", &wide.transform());
     TakeTheRest(side);
-    auto& sideColumn = side.AddComponent<engine::ColumnLayout>();
-    sideColumn.setControlWidth(true);
-    sideColumn.setControlHeight(true);
-    sideColumn.setExpandWidth(true);
-    sideColumn.setExpandHeight(false);
+    Column(side);
 
     // The media area stays clear: the player's screens show through it.
     engine::SceneObject& mediaParent = engine::CreateUiObject("Media Parent", &body.transform());
@@ -190,13 +175,7 @@ SessionScreen::Built SessionScreen::Build(engine::Transform& root, const Look& l
     Element(scroll.sceneObject(), 150.0f, 1.0f);
     Orient(scroll.sceneObject(), InGroup(body.transform(), 3), InGroup(side.transform(), 1));
     engine::SceneObject& content = scroll.content()->sceneObject();
-    auto& rows = content.AddComponent<engine::ColumnLayout>();
-    rows.setControlWidth(true);
-    rows.setControlHeight(true);
-    rows.setExpandWidth(true);
-    rows.setExpandHeight(false);
-    rows.setSpacing(4.0f);
-    rows.setPadding(engine::Padding { 8.0f, 18.0f, 4.0f, 4.0f });
+    Column(content, 4.0f).setPadding(engine::Padding { 8.0f, 18.0f, 4.0f, 4.0f });
     content.AddComponent<engine::SizeFitter>().setVerticalFit(engine::FitMode::Preferred);
     dialog.transParent = engine::Ref<engine::Transform>(content.transform());
     engine::Scrollbar& scrollbar = *scroll.verticalScrollbar();

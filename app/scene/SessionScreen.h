@@ -1,16 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
+#include "scene/Fwd.h"
 #include "scene/ModelView.h"
-
-namespace engine {
-class SceneObject;
-class Transform;
-} // namespace engine
+#include "screens/Fwd.h"
 
 namespace podium {
-
-class SessionDialog;
-struct Look;
 
 // Builds the session screen: the playlist's header, the media area the player shows through, the
 // entry list and the entry's info panel.

@@ -1,13 +1,10 @@
 #pragma once
 
-namespace engine {
-class Transform;
-}
+#include "engine/core/Fwd.h"
+#include "scene/Fwd.h"
+#include "screens/Fwd.h"
 
 namespace podium {
-
-class SettingsDialog;
-struct Look;
 
 // Builds the settings panel, shown by the "SETTINGS" button: the server address, both caches with
 // their clear buttons and the language drop-down.

@@ -1,15 +1,10 @@
 #pragma once
 
-namespace engine {
-class SceneObject;
-class Transform;
-} // namespace engine
+#include "engine/core/Fwd.h"
+#include "scene/Fwd.h"
+#include "screens/Fwd.h"
 
 namespace podium {
-
-class ContentViewerDialog;
-class ContentViewerDownloadDialog;
-struct Look;
 
 // Builds the viewer connection dialog with its floating headset button, and the viewer download dialog
 // opened from the session screen's button.

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
 #include "foundation/SmartBehaviour.h"
-
-namespace engine {
-class Text;
-}
 
 namespace podium {
 

@@ -1,23 +1,18 @@
 #pragma once
 
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace engine {
-class AspectFitter;
-class RawImage;
-} // namespace engine
-
 namespace podium {
-
-class ContentItem;
 
 // A content picture in a list or a header: an item's thumbnail, a content image or any content file.
 // It takes the file from the cache or downloads it first (owned by this component, so disposing it

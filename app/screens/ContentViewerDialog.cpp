@@ -4,6 +4,7 @@
 #include "engine/ui/InputField.h"
 #include "foundation/Events.h"
 #include "link/ContentViewerServer.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiCanvas.h"
 
@@ -12,12 +13,6 @@
 namespace podium {
 
 namespace {
-
-template <typename T> void SetActive(const engine::Ref<T>& target, bool active)
-{
-    if (target)
-        target->sceneObject().setActive(active);
-}
 
 ContentViewerServer* Server() { return ContentViewerServer::Instance.get(); }
 
@@ -36,8 +31,8 @@ std::optional<int32_t> ContentViewerDialog::ParseViewerId(std::string_view text)
 
 void ContentViewerDialog::OnStart()
 {
-    SetActive(buttonVR, false);
-    SetActive(buttonDisconnect, false);
+    SetButtonShown(buttonVR, false);
+    SetButtonShown(buttonDisconnect, false);
     if (buttonConnect)
         buttonConnect->setInteractable(false);
 
@@ -45,18 +40,18 @@ void ContentViewerDialog::OnStart()
         if (ContentViewerServer* server = Server())
             server->DisconnectViewer();
     });
-    Events::NetMessages::ClientConnected().Listen(*this, [this] { SetActive(buttonVR, true); });
+    Events::NetMessages::ClientConnected().Listen(*this, [this] { SetButtonShown(buttonVR, true); });
     Events::NetMessages::ClientDisconnected().Listen(*this, [this] {
         const int32_t count = Server() ? Server()->clientCount() : 0;
-        SetActive(buttonVR, count > 0);
+        SetButtonShown(buttonVR, count > 0);
         if (count == 0)
             HidePanel();
     });
     Events::NetMessages::ViewerConnected().Listen(*this, [this] {
         if (inputId)
             inputId->setInteractable(false);
-        SetActive(buttonConnect, false);
-        SetActive(buttonDisconnect, true);
+        SetButtonShown(buttonConnect, false);
+        SetButtonShown(buttonDisconnect, true);
         if (goViewerConnected)
             goViewerConnected->setActive(true);
     });
@@ -65,8 +60,8 @@ void ContentViewerDialog::OnStart()
             inputId->setInteractable(true);
             inputId->setText("");
         }
-        SetActive(buttonConnect, true);
-        SetActive(buttonDisconnect, false);
+        SetButtonShown(buttonConnect, true);
+        SetButtonShown(buttonDisconnect, false);
         if (goViewerConnected)
             goViewerConnected->setActive(false);
         HidePanel();
@@ -77,8 +72,7 @@ void ContentViewerDialog::OnStart()
                 goIdNotFound->setActive(false);
         });
     }
-    if (buttonConnect)
-        buttonConnect->onClick.Subscribe(*this, [this] { Connect(); });
+    SubscribeClick(buttonConnect, *this, [this] { Connect(); });
     if (buttonDisconnect) {
         buttonDisconnect->onClick.Subscribe(*this, [] {
             if (ContentViewerServer* server = Server())

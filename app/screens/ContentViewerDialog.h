@@ -1,21 +1,16 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace engine {
-class InputField;
-class SceneObject;
-} // namespace engine
-
 namespace podium {
-
-class UiButton;
-class UiCanvas;
 
 // The panel through which the operator picks the viewer: the headset button shows while any device is
 // connected to the presenter's link; the panel takes the id the viewer device shows and asks the

@@ -20,12 +20,6 @@ namespace podium {
 
 namespace {
 
-void SetButtonShown(const engine::Ref<UiButton>& button, bool shown)
-{
-    if (button)
-        button->sceneObject().setActive(shown);
-}
-
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 } // namespace
@@ -49,8 +43,7 @@ void ContentViewerDownloadDialog::OnStart()
         });
     UiButtons::OnClick(*this, "VR_VIEWER_DOWNLOAD", [this](const UserValue&) { Check(); });
     UiButtons::OnClick(*this, "VR_VIEWER_DOWNLOAD_CLOSE", [this](const UserValue&) { Close(); });
-    if (buttonDownload)
-        buttonDownload->onClick.Subscribe(*this, [this] { Download(); });
+    SubscribeClick(buttonDownload, *this, [this] { Download(); });
 }
 
 PlaylistPtr ContentViewerDownloadDialog::OpenedPlaylist() const

@@ -1,23 +1,17 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <optional>
 #include <string>
 
-namespace engine {
-class Image;
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-class SessionDialog;
-class UiButton;
-class UiCanvas;
 
 // Lets the operator make the connected viewer hold every file of the playlist open on the session
 // screen: opening asks the viewer how much of them it has, the download button starts the viewer's

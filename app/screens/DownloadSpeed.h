@@ -1,17 +1,13 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <string>
 
-namespace engine {
-class Text;
-}
-
 namespace podium {
-
-class UiAnchorAnimation;
 
 // A tip with the current download speed: each report slides it in with the value, and it slides out
 // HideDelay seconds after the last one. Main thread only (the reports reach it there).

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
 
 #include <string>
 #include <vector>
-
-namespace engine {
-class Dropdown;
-}
 
 namespace podium {
 

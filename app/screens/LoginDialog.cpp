@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 #include "screens/NumKeyboard.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiCanvas.h"
@@ -28,34 +29,10 @@ namespace podium {
 
 namespace {
 
-void ShowPanel(const engine::Ref<UiCanvas>& panel)
-{
-    if (UiCanvas* canvas = panel.get())
-        canvas->Show();
-}
-
-void HidePanel(const engine::Ref<UiCanvas>& panel)
-{
-    if (UiCanvas* canvas = panel.get())
-        canvas->Hide();
-}
-
-void SetText(const engine::Ref<engine::Text>& label, const std::string& text)
-{
-    if (engine::Text* target = label.get())
-        target->setText(text);
-}
-
 std::string TextOf(const engine::Ref<engine::Text>& label)
 {
     engine::Text* target = label.get();
     return target ? target->text() : std::string();
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.get())
-        target->setActive(active);
 }
 
 void SetInteractable(const engine::Ref<UiButton>& button, bool interactable)
@@ -103,10 +80,8 @@ void LoginDialog::OnStart()
 
     if (UiEvents* phone = eventsPhone.get())
         phone->onPointerClick.Subscribe(*this, [this](engine::PointerData&) { OpenKeyboard(); });
-    if (UiButton* next = buttonNext.get())
-        next->onClick.Subscribe(*this, [this] { Next(); });
-    if (UiButton* logout = buttonLogout.get())
-        logout->onClick.Subscribe(*this, [this] { Logout(); });
+    SubscribeClick(buttonNext, *this, [this] { Next(); });
+    SubscribeClick(buttonLogout, *this, [this] { Logout(); });
     if (UiCanvas* phonePanel = canvasPhone.get())
         phonePanel->onShowStart.Subscribe(*this, [this] { UpdateNextButton(); });
     UiButtons::OnClick(*this, "CLOSE_NUM_KEYBOARD", [this](const UserValue&) { CloseKeyboard(); });

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,17 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-class NumKeyboard;
-class UiButton;
-class UiCanvas;
-class UiEvents;
 
 // The first screen: signs the presenter in with a 10-digit phone number that a phone call proves, or
 // again with the token of the stored account, or as the guest; and signs out. The outcome goes out

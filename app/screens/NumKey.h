@@ -1,14 +1,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 
 #include <cstdint>
-
-namespace engine {
-class SceneObject;
-class Text;
-} // namespace engine
 
 namespace podium {
 

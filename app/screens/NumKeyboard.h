@@ -1,19 +1,15 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "toolkit/Fwd.h"
 #include "toolkit/UserValue.h"
 
 #include <cstdint>
 #include <functional>
 
-namespace engine {
-class SceneObject;
-}
-
 namespace podium {
-
-class UiCanvas;
 
 // The on-screen digit keypad. Every button under goKeyboard reports its user value here (a digit, or
 // -1 for backspace); accepted keys go to the receiver given to Open while the keypad counts the digits

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "foundation/Events.h"
+#include "playback/Fwd.h"
 
 #include <functional>
 
 namespace podium {
-
-class ContentPlayer;
-class FullscreenHandler;
 
 // The screens' direct calls into playback, in one place: the content player's busy state, playing a
 // quiz question's items and closing what it shows, and whether the content is full screen. Everything

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "screens/ContentImageUi.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButton.h"
 
 namespace podium {
@@ -18,8 +19,7 @@ SmartEvent<PlaylistContentItemPtr>& PlaylistContentListItem::onClick()
 
 void PlaylistContentListItem::OnCreate()
 {
-    if (button)
-        button->onClick.Subscribe(*this, [this] { OnClick(); });
+    SubscribeClick(button, *this, [this] { OnClick(); });
 }
 
 void PlaylistContentListItem::Init(PlaylistContentItemPtr item)

@@ -1,21 +1,17 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
 #include "foundation/SmartEvent.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <string>
 
-namespace engine {
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
-class UiButton;
 
 // One entry of the open playlist on the session screen: the visual item's name, a badge for apps,
 // quizzes and slideshows, and the price coloured by whether the balance covers it. A tap on an

@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "screens/ContentImageUi.h"
 #include "screens/PlaylistContentPreviewListItem.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButtons.h"
 #include "toolkit/UiCanvas.h"
 
@@ -22,12 +23,6 @@
 namespace podium {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.get())
-        target->setActive(active);
-}
 
 std::optional<ContentFile> ReadFile(const nlohmann::json& value)
 {

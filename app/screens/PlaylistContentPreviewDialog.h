@@ -1,10 +1,15 @@
 #pragma once
 
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
 #include "content/model/LocalizedString.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartBehaviour.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,20 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class LayoutElement;
-class RectTransform;
-class SceneObject;
-class Text;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
-class Playlist;
-class PlaylistContentPreviewListItem;
-class UiCanvas;
 
 // What a catalogue playlist holds, shown before the user has it: opened by a tap on a locked row, it
 // asks the server for the playlist's content preview and lists one row per entry with its name,

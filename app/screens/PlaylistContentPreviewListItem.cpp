@@ -3,18 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "screens/ContentImageUi.h"
+#include "screens/ScreenObjects.h"
 
 namespace podium {
-
-namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.get())
-        target->setActive(active);
-}
-
-} // namespace
 
 void PlaylistContentPreviewListItem::UpdateUi(
     ContentType type, const std::string& name, const std::optional<ContentFile>& thumbnail)

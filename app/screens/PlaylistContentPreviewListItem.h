@@ -1,21 +1,17 @@
 #pragma once
 
 #include "content/model/ContentFile.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartBehaviour.h"
+#include "screens/Fwd.h"
 
 #include <optional>
 #include <string>
 
-namespace engine {
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
 
 // One entry of the content preview: name, thumbnail and a kind badge. Main thread only.
 class PlaylistContentPreviewListItem

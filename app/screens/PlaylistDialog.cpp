@@ -19,6 +19,7 @@
 #include "foundation/Settings.h"
 #include "screens/CultureText.h"
 #include "screens/PlaylistListItem.h"
+#include "screens/ScreenObjects.h"
 #include "screens/TagsListItem.h"
 #include "toolkit/UiButton.h"
 #include "toolkit/UiButtons.h"
@@ -29,28 +30,6 @@
 #include <algorithm>
 
 namespace podium {
-
-namespace {
-
-void ShowPanel(const engine::Ref<UiCanvas>& panel)
-{
-    if (UiCanvas* target = panel.get())
-        target->Show();
-}
-
-void HidePanel(const engine::Ref<UiCanvas>& panel)
-{
-    if (UiCanvas* target = panel.get())
-        target->Hide();
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.get())
-        target->setActive(active);
-}
-
-} // namespace
 
 void PlaylistDialog::OnStart()
 {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/RecyclingList.h"
 #include "foundation/SmartBehaviour.h"
 #include "screens/ContentFilterData.h"
 #include "screens/CultureText.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,22 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine {
-class Dropdown;
-class InputField;
-class SceneObject;
-class Text;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class Playlist;
-class PlaylistListItem;
-class TagsListItem;
-class UiButton;
-class UiCanvas;
-class UiToggle;
 
 // The screen that lists the playlists after login, on two tabs (the user's playlists, and the catalogue
 // of playlists to buy or preview). It starts the catalogue's loading at login, orders the playlists,

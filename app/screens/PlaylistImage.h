@@ -1,15 +1,14 @@
 #pragma once
 
+#include "content/model/Fwd.h"
 #include "engine/core/Ref.h"
 #include "foundation/SmartBehaviour.h"
+#include "screens/ContentImageUi.h"
 
 #include <functional>
 #include <memory>
 
 namespace podium {
-
-class ContentImageUi;
-class ContentItem;
 
 // A small content tile: an item's thumbnail with click and delete callbacks. Main thread only.
 class PlaylistImage : public engine::Cloneable<PlaylistImage, SmartBehaviour> {

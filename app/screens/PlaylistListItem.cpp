@@ -9,24 +9,13 @@
 #include "foundation/Events.h"
 #include "foundation/ThreadDispatcher.h"
 #include "screens/ContentImageUi.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/Message.h"
 #include "toolkit/UiButton.h"
 
 namespace podium {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.get())
-        target->setActive(active);
-}
-
-void SetButtonShown(const engine::Ref<UiButton>& button, bool shown)
-{
-    if (UiButton* target = button.get())
-        target->sceneObject().setActive(shown);
-}
 
 std::optional<int32_t> PlaylistIdOf(const DownloadUserValue& userValue)
 {
@@ -39,14 +28,10 @@ std::optional<int32_t> PlaylistIdOf(const DownloadUserValue& userValue)
 
 void PlaylistListItem::OnCreate()
 {
-    if (UiButton* button = buttonDownload.get())
-        button->onClick.Subscribe(*this, [this] { DownloadContent(); });
-    if (UiButton* button = buttonAbort.get())
-        button->onClick.Subscribe(*this, [this] { AbortDownloading(); });
-    if (UiButton* button = buttonClear.get())
-        button->onClick.Subscribe(*this, [this] { ClearContent(); });
-    if (UiButton* button = buttonRow.get())
-        button->onClick.Subscribe(*this, [this] { OnClick(); });
+    SubscribeClick(buttonDownload, *this, [this] { DownloadContent(); });
+    SubscribeClick(buttonAbort, *this, [this] { AbortDownloading(); });
+    SubscribeClick(buttonClear, *this, [this] { ClearContent(); });
+    SubscribeClick(buttonRow, *this, [this] { OnClick(); });
     SetButtonShown(buttonDownload, false);
     SetButtonShown(buttonAbort, false);
     SetButtonShown(buttonClear, false);
@@ -65,7 +50,7 @@ void PlaylistListItem::OnDestroy()
 {
     SmartScrollerBehaviour::OnDestroy();
     // A pooled row still names the playlist it showed last; only a row on screen owns its download.
-    if (_shown && _item && _downloadingHandlers.contains(_item->id))
+    if (_shown && isDownloading())
         AbortDownloading();
 }
 
@@ -76,7 +61,15 @@ bool PlaylistListItem::ShowsPlaylist(const std::shared_ptr<Playlist>& playlist) 
 
 bool PlaylistListItem::isDownloading() const
 {
-    return _item && _downloadingHandlers.contains(_item->id);
+    return RunningDownload() != nullptr;
+}
+
+std::shared_ptr<PlaylistListItem::DownloadingHandler> PlaylistListItem::RunningDownload() const
+{
+    if (!_item)
+        return nullptr;
+    const auto entry = _downloadingHandlers.find(_item->id);
+    return entry == _downloadingHandlers.end() ? nullptr : entry->second;
 }
 
 void PlaylistListItem::Init(const std::shared_ptr<Playlist>& item, bool preview)
@@ -91,17 +84,15 @@ void PlaylistListItem::Init(const std::shared_ptr<Playlist>& item, bool preview)
 
 void PlaylistListItem::Attach()
 {
-    if (!_item)
+    const auto handler = RunningDownload();
+    if (!handler)
         return;
-    const auto entry = _downloadingHandlers.find(_item->id);
-    if (entry == _downloadingHandlers.end())
-        return;
-    entry->second->onProgress
+    handler->onProgress
         = [alive = Liveness(), this](int64_t total, int64_t done, const DownloadUserValue& userValue) {
               if (!alive.expired())
                   OnDownloadProgress(total, done, userValue);
           };
-    entry->second->onComplete = [alive = Liveness(), this](bool success, const DownloadUserValue& userValue) {
+    handler->onComplete = [alive = Liveness(), this](bool success, const DownloadUserValue& userValue) {
         if (!alive.expired())
             OnDownloadComplete(success, userValue);
     };
@@ -112,14 +103,12 @@ void PlaylistListItem::Release()
     _shown = false;
     if (ContentImageUi* image = contentImage.get())
         image->Dispose();
-    if (!_item)
-        return;
-    const auto entry = _downloadingHandlers.find(_item->id);
-    if (entry == _downloadingHandlers.end())
+    const auto handler = RunningDownload();
+    if (!handler)
         return;
     // The download goes on; the row that shows the playlist next attaches again.
-    entry->second->onProgress = nullptr;
-    entry->second->onComplete = nullptr;
+    handler->onProgress = nullptr;
+    handler->onComplete = nullptr;
 }
 
 void PlaylistListItem::UpdateUi()
@@ -148,12 +137,12 @@ void PlaylistListItem::UpdateDownloadUi()
     if (!available)
         return;
     const bool downloaded = PlaylistDB::IsContentDownloaded(_item, _preview);
-    const auto entry = _downloadingHandlers.find(_item->id);
-    const bool downloading = entry != _downloadingHandlers.end();
+    const auto handler = RunningDownload();
+    const bool downloading = handler != nullptr;
     SetActive(goCover, downloading);
     if (engine::Image* fill = imageDownloadProgress.get()) {
         fill->setEnabled(!downloaded);
-        fill->setFillAmount(downloading ? entry->second->progress : 0.0f);
+        fill->setFillAmount(downloading ? handler->progress : 0.0f);
     }
     SetButtonShown(buttonDownload, !downloaded && !downloading);
     SetButtonShown(buttonAbort, downloading && !downloaded);
@@ -162,7 +151,7 @@ void PlaylistListItem::UpdateDownloadUi()
 
 void PlaylistListItem::DownloadContent()
 {
-    if (!_item || _downloadingHandlers.contains(_item->id))
+    if (!_item || isDownloading())
         return;
     std::shared_ptr<Playlist> playlist = _item;
     if (_preview) {
@@ -215,13 +204,11 @@ void PlaylistListItem::DownloadContent()
 
 void PlaylistListItem::OnDownloadProgress(int64_t, int64_t, const DownloadUserValue&)
 {
-    if (!_item)
-        return;
-    const auto entry = _downloadingHandlers.find(_item->id);
-    if (entry == _downloadingHandlers.end())
+    const auto handler = RunningDownload();
+    if (!handler)
         return;
     if (engine::Image* fill = imageDownloadProgress.get())
-        fill->setFillAmount(entry->second->progress);
+        fill->setFillAmount(handler->progress);
 }
 
 void PlaylistListItem::OnDownloadComplete(bool, const DownloadUserValue&)
@@ -231,13 +218,10 @@ void PlaylistListItem::OnDownloadComplete(bool, const DownloadUserValue&)
 
 void PlaylistListItem::AbortDownloading()
 {
-    if (!_item)
+    const auto handler = RunningDownload();
+    if (!handler)
         return;
-    const auto entry = _downloadingHandlers.find(_item->id);
-    if (entry == _downloadingHandlers.end())
-        return;
-    const std::shared_ptr<DownloadingHandler> handler = entry->second;
-    _downloadingHandlers.erase(entry);
+    _downloadingHandlers.erase(_item->id);
     ContentServer::AbortRequest(static_cast<const void*>(handler.get()));
     UpdateDownloadUi();
 }

@@ -1,25 +1,20 @@
 #pragma once
 
+#include "content/model/Fwd.h"
 #include "content/stores/ContentDownloadJob.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartScrollerBehaviour.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
-namespace engine {
-class Image;
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
-class Playlist;
-class UiButton;
 
 // One row of the playlists list: the playlist's name and cover, the lock of a catalogue entry the user
 // does not have, and its download controls (download; abort with the progress fill; clear). The list
@@ -81,6 +76,8 @@ private:
     void OnDownloadProgress(int64_t total, int64_t done, const DownloadUserValue& userValue);
     void OnDownloadComplete(bool success, const DownloadUserValue& userValue);
     bool ShowsPlaylist(const std::shared_ptr<Playlist>& playlist) const;
+    // The running download of the playlist this row names, or none.
+    std::shared_ptr<DownloadingHandler> RunningDownload() const;
 
     std::shared_ptr<Playlist> _item;
     bool _preview { false };

@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* TimerName = "QuizDialog.Timer";
 
-void SetText(const engine::Ref<engine::Text>& label, const std::string& text)
-{
-    if (label)
-        label->setText(text);
-}
-
 } // namespace
 
 void QuizDialog::OnStart()
@@ -38,8 +32,7 @@ void QuizDialog::OnStart()
     Events::Quiz::Play().Listen(
         *this, [this](const PlaylistPtr& playlist, const ContentItemPtr& item) { Play(playlist, item); });
     Events::Session::ContentClosed().Listen(*this, [this] { Reset(); });
-    if (buttonNextQuestion)
-        buttonNextQuestion->onClick.Subscribe(*this, [this] { NextQuestion(); });
+    SubscribeClick(buttonNextQuestion, *this, [this] { NextQuestion(); });
     UiButtons::OnClick(*this, "QUIZ_CLOSE", [this](const UserValue&) {
         PlaybackReach::CloseContent(contentPlayer.get(), true);
         SetActive(goIcon, true);

@@ -1,25 +1,19 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
+#include "playback/Fwd.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <string>
 
-namespace engine {
-class SceneObject;
-class Scrollbar;
-class Text;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class ContentDataQuiz;
-class ContentPlayer;
-class QuizOptionsListItem;
-class UiButton;
 
 // Runs a quiz entry over the player: the questions one by one with their option rows, each question's
 // picture or video and sound played by the player, a timer counting up in minutes and seconds, and a

@@ -3,6 +3,7 @@
 #include "content/model/QuizQuestion.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "screens/ScreenObjects.h"
 #include "toolkit/UiButton.h"
 
 namespace podium {
@@ -15,8 +16,7 @@ SmartEvent<QuizOptionsListItem::OptionPtr>& QuizOptionsListItem::onSelect()
 
 void QuizOptionsListItem::OnCreate()
 {
-    if (button)
-        button->onClick.Subscribe(*this, [this] { OnClick(); });
+    SubscribeClick(button, *this, [this] { OnClick(); });
 }
 
 void QuizOptionsListItem::Init(OptionPtr option)

@@ -1,21 +1,17 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
 #include "foundation/SmartEvent.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace engine {
-class SceneObject;
-class Text;
-} // namespace engine
-
 namespace podium {
-
-struct QuizOption;
-class UiButton;
 
 // One answer option of the quiz's current question. A tap flips the option's selection in the quiz
 // data, unless it would be the question's third selected option; every row of the question hears each

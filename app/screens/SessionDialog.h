@@ -1,26 +1,17 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/Events.h"
 #include "foundation/SmartBehaviour.h"
+#include "playback/Fwd.h"
+#include "screens/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <vector>
 
-namespace engine {
-class LayoutElement;
-class RectTransform;
-class SceneObject;
-class Scrollbar;
-class Text;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class ContentImageUi;
-class FullscreenHandler;
-class PlaylistContentListItem;
-class UiCanvas;
 
 // The presenting screen of an opened playlist: its name and info and one row per entry in sort order.
 // A tap on a row asks the player to play the entry, or keeps it in a one-slot queue while the player

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
-
-namespace engine {
-class InputField;
-class SceneObject;
-class Text;
-} // namespace engine
 
 namespace podium {
 

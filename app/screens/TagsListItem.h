@@ -1,20 +1,16 @@
 #pragma once
 
+#include "content/model/Fwd.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace engine {
-class Text;
-}
-
 namespace podium {
-
-class Tag;
-class UiToggle;
 
 // One toggle row of a tag selector: the tag's name and how often it is used. Its toggle ("TAG")
 // carries the row itself as user value, so listeners learn which tag changed. Main thread only.

@@ -2,12 +2,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
 
 #include <string>
-
-namespace engine {
-class Text;
-}
 
 namespace podium {
 

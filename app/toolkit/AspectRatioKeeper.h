@@ -1,13 +1,10 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/Layout.h"
 
 #include <cstdint>
-
-namespace engine {
-class RectTransform;
-}
 
 namespace podium {
 

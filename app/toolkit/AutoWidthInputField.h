@@ -2,14 +2,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 
 #include <string>
-
-namespace engine {
-class InputField;
-class RectTransform;
-class SizeFitter;
-} // namespace engine
 
 namespace podium {
 

@@ -3,12 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 
 #include <string>
-
-namespace engine {
-class InputField;
-}
 
 namespace podium {
 

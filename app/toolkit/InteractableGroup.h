@@ -1,11 +1,8 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class CanvasGroup;
-class Component;
-} // namespace engine
+#include "engine/ui/Fwd.h"
 
 namespace podium {
 

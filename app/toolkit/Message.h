@@ -1,21 +1,16 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
-namespace engine {
-class Text;
-}
-
 namespace podium {
-
-class UiButton;
-class UiCanvas;
 
 // The app's one modal message box: a panel with a text and Yes and No buttons. Information texts
 // are queued and shown one per close; a question is shown at once and answered through its

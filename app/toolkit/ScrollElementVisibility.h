@@ -4,13 +4,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Fwd.h"
 
 #include <functional>
-
-namespace engine {
-class RectTransform;
-class ScrollRect;
-} // namespace engine
 
 namespace podium {
 

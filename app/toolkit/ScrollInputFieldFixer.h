@@ -2,12 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
-
-namespace engine {
-class InputField;
-class ScrollRect;
-} // namespace engine
 
 namespace podium {
 

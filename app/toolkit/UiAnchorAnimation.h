@@ -4,17 +4,13 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Fwd.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <functional>
 
-namespace engine {
-class RectTransform;
-}
-
 namespace podium {
-
-class UiAnimationsFactor;
 
 // Slides an element by its own size toward an edge to hide it and back to show it. Times scale with
 // the scene's UiAnimationsFactor; tweens carry the component's instance id as their tag.

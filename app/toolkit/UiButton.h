@@ -5,20 +5,13 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
-#include "toolkit/GlobalColorData.h"
 #include "toolkit/UiSelectable.h"
 #include "toolkit/UiSound.h"
 #include "toolkit/UserValue.h"
 
 #include <string>
-#include <vector>
-
-namespace engine {
-class CanvasGroup;
-class Graphic;
-class Transform;
-} // namespace engine
 
 namespace podium {
 

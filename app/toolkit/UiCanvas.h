@@ -1,28 +1,21 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Fwd.h"
+#include "engine/ui/Fwd.h"
 #include "foundation/SmartBehaviour.h"
+#include "toolkit/Fwd.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace engine {
-class Canvas;
-class CanvasGroup;
-class Raycaster;
-class RectTransform;
-class SceneObject;
-class TweenBuilder;
-} // namespace engine
-
 namespace podium {
-
-class UiAnimationsFactor;
 
 // One panel of the 2D UI (a screen, dialog or overlay): a nested Canvas (drawn or not), a CanvasGroup
 // (its opacity) and a Raycaster (its hit-testing) on one object. Show and Hide run a fade, a slide

@@ -3,14 +3,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
 #include "toolkit/GlobalColorData.h"
 
 #include <string>
-
-namespace engine {
-class Graphic;
-}
 
 namespace podium {
 

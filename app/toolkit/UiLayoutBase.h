@@ -2,10 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class RectTransform;
-}
+#include "engine/ui/Fwd.h"
 
 namespace podium {
 

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/ui/Fwd.h"
 
 #include <cstdint>
-
-namespace engine {
-class RectTransform;
-class Transform;
-} // namespace engine
 
 namespace podium {
 

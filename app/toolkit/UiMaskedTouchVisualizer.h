@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Color.h"
@@ -8,10 +9,6 @@
 #include "engine/ui/PointerEvents.h"
 
 #include <cstdint>
-
-namespace engine {
-class SceneObject;
-}
 
 namespace podium {
 

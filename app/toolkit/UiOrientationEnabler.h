@@ -1,13 +1,10 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/ui/Fwd.h"
 #include "toolkit/UiLayoutBase.h"
 
 #include <cstdint>
-
-namespace engine {
-class Canvas;
-}
 
 namespace podium {
 

@@ -4,10 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/tween/Ease.h"
-
-namespace engine {
-class Canvas;
-}
+#include "engine/ui/Fwd.h"
 
 namespace podium {
 

@@ -6,6 +6,7 @@
 #include "engine/math/Color.h"
 #include "engine/tween/Tweens.h"
 #include "engine/tween/UiTweens.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "toolkit/GlobalColorData.h"
@@ -15,10 +16,6 @@
 
 #include <string>
 #include <vector>
-
-namespace engine {
-class CanvasGroup;
-} // namespace engine
 
 namespace podium {
 

@@ -5,12 +5,9 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Fwd.h"
 
 #include <cstdint>
-
-namespace engine {
-class RectTransform;
-}
 
 namespace podium {
 

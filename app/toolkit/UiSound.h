@@ -1,14 +1,11 @@
 #pragma once
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"
+#include "engine/media/Fwd.h"
 
 #include <memory>
-
-namespace engine {
-class SoundClip;
-class Transform;
-} // namespace engine
 
 namespace podium {
 

@@ -2,28 +2,20 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Fwd.h"
 #include "engine/ui/PointerEvents.h"
-#include "toolkit/GlobalColorData.h"
+#include "toolkit/Fwd.h"
 #include "toolkit/UiSelectable.h"
 #include "toolkit/UiSound.h"
-#include "toolkit/UserValue.h"
 
 #include <string>
 #include <vector>
 
-namespace engine {
-class CanvasGroup;
-class Graphic;
-class SceneObject;
-class Transform;
-} // namespace engine
-
 namespace podium {
-
-class UiToggleGroup;
 
 // One tinted graphic of a UiToggle, with colours for off and on; a non-empty id overrides the colour
 // beside it while a palette is set.

@@ -2,12 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "toolkit/Fwd.h"
 
 #include <vector>
 
 namespace podium {
-
-class UiToggle;
 
 // Makes its members exclusive: switching one on switches the others off. Members join while they
 // are enabled. Main thread only.

@@ -137,12 +137,17 @@ TEST(NetMessageWrapperGetMessage, FailsOnAnythingThatIsNotOneOfTheLinkMessages)
         { "mode as a number", R"({"type":"ClearScreen","message":"{\"visualMode\":1}"})" },
         { "stereo mode as a number", R"({"type":"LoadImage","message":"{\"stereoMode\":2}"})" },
         { "id out of range", R"({"type":"RequestConnection","message":"{\"clientId\":4294967296}"})" },
+        { "seek beyond a float", R"({"type":"SeekVideo","message":"{\"seek\":1e300}"})" },
+        { "scale beyond a float", R"({"type":"ModelTransform","message":"{\"scale\":-3.5e38}"})" },
         { "file not an object", R"({"type":"LoadModel","message":"{\"file\":\"3/m.glb\"}"})" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_THROW(NetMessageWrapper::GetMessage(test.text), NetMessageError);
     }
+    // The largest floats still read.
+    const auto seek = NetMessageWrapper::GetMessage(R"({"type":"SeekAudio","message":"{\"seek\":-3.4e38}"})");
+    EXPECT_EQ(std::static_pointer_cast<SeekAudio>(seek)->seek, -3.4e38f);
     EXPECT_THROW(NetMessageWrapper::GetMessageType("hello"), NetMessageError);
     EXPECT_EQ(
         NetMessageWrapper::GetMessageType(R"({"type":"NetMessageWrapper","message":"{}"})"), std::nullopt);

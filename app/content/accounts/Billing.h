@@ -2,6 +2,7 @@
 
 #include "content/accounts/StoredRecord.h"
 #include "content/model/Decimal.h"
+#include "content/model/Fwd.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/SmartEvent.h"
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace podium {
-
-class PlaylistContentItem;
 
 // The signed-in user's balance, the price list and the discounts of "get-billing-data": prices a
 // playlist entry and reserves, charges and releases its cost while it plays. Amounts are exact

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,9 +10,6 @@
 #include <vector>
 
 namespace podium {
-
-struct ContentFile;
-class ContentItem;
 
 // The app's on-device file store: the content directory with one subdirectory per content item, the
 // scratch directory "~temp" inside it, and the catalogue files the stores write. All members are

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+
 #include <optional>
 #include <string>
 
 namespace podium {
-
-struct ContentFile;
 
 // How the model asks the on-device file store about the files of its records: the cache implements it
 // and installs itself when the program starts. Main thread, like the cache. Without a resolver no file

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace podium {
-
-class ContentItem;
-class Playlist;
-class PlaylistContentItem;
 
 // A catalogue text that is not what it should be; what() says where and why.
 class CatalogueError : public std::runtime_error {

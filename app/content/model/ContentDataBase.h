@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
 #include "foundation/IgnorePropertiesResolver.h"
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace podium {
-
-class ContentItem;
 
 // The base of the typed data of a content item. Files() lists the files the item needs on this
 // device and AllFiles() every file it has; both make a new list on every call. Sizes add the

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+
 #include <cstdint>
 #include <memory>
 
 namespace podium {
-
-class ContentItem;
-class Playlist;
 
 // How the model finds the records it refers to by id: the stores implement it and install themselves
 // at start. Lookups and the counters run on the main thread. Without a resolver every lookup finds

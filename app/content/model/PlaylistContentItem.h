@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/model/ContentResolver.h"
+#include "content/model/Fwd.h"
 #include "foundation/IgnorePropertiesResolver.h"
 
 #include <cstdint>
@@ -9,9 +10,6 @@
 #include <string_view>
 
 namespace podium {
-
-class ContentItem;
-class Playlist;
 
 // One entry of a playlist: a visual item played with an optional audio item. Held by std::shared_ptr.
 // Declared keys "id", "playlist_id", "visual_id", "audio_id", "sort_order". Main thread only.

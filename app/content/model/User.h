@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/model/Fwd.h"
 #include "foundation/Json.h"
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <string_view>
 
 namespace podium {
-
-class Entity;
 
 // The authentication form of an account, sent as the form field "token" of every command that is not a
 // login: {"id","token"}.

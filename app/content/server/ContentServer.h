@@ -1,10 +1,12 @@
 #pragma once
 
+#include "content/model/Fwd.h"
 #include "content/server/ContentServerRequest.h"
+#include "content/transfer/Fwd.h"
 
 #include <concepts>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,13 +15,6 @@
 #include <vector>
 
 namespace podium {
-
-class ContentFile;
-class ContentItem;
-class Entity;
-class MultipartFormDataStream;
-class Playlist;
-class PlaylistContentItem;
 
 // A record the server's commands carry as their "data": anything with a Serialize() that gives its JSON.
 template <typename Record>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "content/stores/ContentDownloadJob.h"
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
+#include "content/stores/ContentDownloadJob.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace podium {
-
-class ContentItem;
 
 // The app's catalogue: one static list of content items loaded from the content server, lookups by id,
 // editing that keeps "content.json" in step, size and presence checks over file lists, and downloads

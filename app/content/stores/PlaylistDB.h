@@ -1,7 +1,8 @@
 #pragma once
 
-#include "content/stores/ContentDownloadJob.h"
 #include "content/model/ContentFile.h"
+#include "content/model/Fwd.h"
+#include "content/stores/ContentDownloadJob.h"
 #include "foundation/ContentEnums.h"
 #include "foundation/Json.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace podium {
-
-class ContentItem;
-class Playlist;
-class PlaylistContentItem;
 
 // The presenter's playlists in two static lists: the full list (playlists the presenter owns or may
 // play, with their entries) and the preview list (rows only to look at). Loads both from the server,

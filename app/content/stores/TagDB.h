@@ -1,14 +1,13 @@
 #pragma once
 
+#include "content/model/Fwd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace podium {
-
-class Playlist;
-class Tag;
 
 // The server's tags, their use counts in the catalogue and in a list of playlists, and their order for
 // the playlists screen's tag filter: by name in the content language (ICU collation, so Cyrillic and

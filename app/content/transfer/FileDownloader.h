@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/transfer/Fwd.h"
 #include "content/transfer/HttpRequestThreads.h"
 
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace podium {
-
-enum class HttpRequestCompleteStatus : int32_t;
 
 // Fetches one URL into one file with HTTP GET on a thread of its own. Bytes go to savePath + ".tmp",
 // which is locked while this download writes it; a later attempt may continue it with a byte range, and

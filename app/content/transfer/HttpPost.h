@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/transfer/Fwd.h"
 #include "content/transfer/HttpRequestThreads.h"
 
 #include <atomic>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace podium {
-
-class MultipartFormDataStream;
 
 // The outcome of one POST as the transfer layer sees it. StatusCode 408 and 500 also stand for local
 // failures; an empty ErrorText means success.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/transfer/Fwd.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,10 +10,6 @@
 #include <string>
 
 namespace podium {
-
-class FileDownloader;
-class HttpPost;
-class MultipartFormDataStream;
 
 // The outcome of one transfer.
 enum class HttpRequestCompleteStatus : int32_t {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/transfer/Fwd.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,8 +11,6 @@
 #include <string>
 
 namespace podium {
-
-class ProgressiveMultipartFormDataContent;
 
 // One HTTP/1.1 exchange on one libcurl easy handle, run on the calling (transfer) thread. Redirects are
 // followed; the exchange stops at the next progress check once its token is cancelled or the process
