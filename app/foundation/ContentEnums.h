@@ -11,93 +11,87 @@ namespace podium {
 // The small enumerations shared by the content model, the stores, the link and playback. Values are
 // fixed; a value read from outside that is not listed is kept as it is (an enum class holds any int32).
 
-enum class ContentType : int32_t {
-    NONE = -1,
-    Image = 0,
-    Video = 1,
-    Audio = 2,
-    App = 3,
-    Quiz = 4,
-    Model = 5,
-    Slideshow = 6
-};
-enum class VisualMode : int32_t { NONE = -1, Flat = 0, Sphere = 1 };
-enum class StereoMode : int32_t { NONE = -1, Mono = 0, TB = 1, LR = 2 };
-enum class VideoQuality : int32_t { Low = 0, High = 1, COUNT = 2 };
-enum class ImageUsage : int32_t { NONE = -1, Content = 0, Cover = 1, Pause = 2, Environment = 3 };
-enum class EntityType : int32_t { NONE = -1, Content = 0, Playlist = 1 };
-enum class PlaylistType : int32_t {
-    Mixed = 0,
-    Video = 1,
-    Slideshow = 2,
-    Quiz = 3,
-    Model = 4,
-    App = 5,
-    COUNT = 6
-};
-enum class PlaylistStatus : int32_t { NONE = -1, Editing = 0, Published = 1 };
-enum class SystemEventType : int32_t {
-    ContentPlay = 300,
-    ContentStop = 301,
-    BalanceIncrease = 400,
-    BalanceDecrease = 401
-};
-
 // The names under which an enumeration travels in JSON, written exactly as declared ("NONE", "TB").
 template <typename E> struct EnumNames;
 
-#define PODIUM_ENUM_NAME(E, value)                                                                           \
-    std::pair                                                                                                \
-    {                                                                                                        \
-        E::value, std::string_view(#value)                                                                   \
+namespace detail {
+
+constexpr std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+constexpr int32_t ParseValue(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty())
+        throw "an enumeration member's value must be a whole number";
+    int32_t value = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            throw "an enumeration member's value must be a whole number";
+        value = value * 10 + (digit - '0');
+    }
+    return negative ? -value : value;
+}
+
+constexpr size_t CountMembers(std::string_view members)
+{
+    size_t count = 1;
+    for (const char c : members)
+        count += c == ',' ? 1 : 0;
+    return count;
+}
+
+// The table of a member list as written in the declaration ("NONE = -1, Flat = 0"); a member
+// without a value follows the one before it, as in the language.
+template <typename E, size_t Count>
+constexpr std::array<std::pair<E, std::string_view>, Count> Parse(std::string_view members)
+{
+    std::array<std::pair<E, std::string_view>, Count> table {};
+    int32_t next = 0;
+    for (auto& entry : table) {
+        const size_t comma = members.find(',');
+        const std::string_view member = members.substr(0, comma);
+        members = comma == std::string_view::npos ? std::string_view() : members.substr(comma + 1);
+        const size_t equals = member.find('=');
+        if (equals != std::string_view::npos)
+            next = ParseValue(Trim(member.substr(equals + 1)));
+        entry = { static_cast<E>(next), Trim(member.substr(0, equals)) };
+        ++next;
+    }
+    return table;
+}
+
+} // namespace detail
+
+// Declares `enum class E : int32_t` with the members as written and its EnumNames table from the same
+// list, so each member's name is written once.
+#define PODIUM_NAMED_ENUM(E, ...)                                                                            \
+    enum class E : int32_t { __VA_ARGS__ };                                                                  \
+    template <> struct EnumNames<E> {                                                                        \
+        static constexpr auto table = detail::Parse<E, detail::CountMembers(#__VA_ARGS__)>(#__VA_ARGS__);    \
     }
 
-template <> struct EnumNames<ContentType> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(ContentType, NONE),
-        PODIUM_ENUM_NAME(ContentType, Image), PODIUM_ENUM_NAME(ContentType, Video),
-        PODIUM_ENUM_NAME(ContentType, Audio), PODIUM_ENUM_NAME(ContentType, App),
-        PODIUM_ENUM_NAME(ContentType, Quiz), PODIUM_ENUM_NAME(ContentType, Model),
-        PODIUM_ENUM_NAME(ContentType, Slideshow) };
-};
-template <> struct EnumNames<VisualMode> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(VisualMode, NONE),
-        PODIUM_ENUM_NAME(VisualMode, Flat), PODIUM_ENUM_NAME(VisualMode, Sphere) };
-};
-template <> struct EnumNames<StereoMode> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(StereoMode, NONE),
-        PODIUM_ENUM_NAME(StereoMode, Mono), PODIUM_ENUM_NAME(StereoMode, TB),
-        PODIUM_ENUM_NAME(StereoMode, LR) };
-};
-template <> struct EnumNames<VideoQuality> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(VideoQuality, Low),
-        PODIUM_ENUM_NAME(VideoQuality, High), PODIUM_ENUM_NAME(VideoQuality, COUNT) };
-};
-template <> struct EnumNames<ImageUsage> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(ImageUsage, NONE),
-        PODIUM_ENUM_NAME(ImageUsage, Content), PODIUM_ENUM_NAME(ImageUsage, Cover),
-        PODIUM_ENUM_NAME(ImageUsage, Pause), PODIUM_ENUM_NAME(ImageUsage, Environment) };
-};
-template <> struct EnumNames<EntityType> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(EntityType, NONE),
-        PODIUM_ENUM_NAME(EntityType, Content), PODIUM_ENUM_NAME(EntityType, Playlist) };
-};
-template <> struct EnumNames<PlaylistType> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(PlaylistType, Mixed),
-        PODIUM_ENUM_NAME(PlaylistType, Video), PODIUM_ENUM_NAME(PlaylistType, Slideshow),
-        PODIUM_ENUM_NAME(PlaylistType, Quiz), PODIUM_ENUM_NAME(PlaylistType, Model),
-        PODIUM_ENUM_NAME(PlaylistType, App), PODIUM_ENUM_NAME(PlaylistType, COUNT) };
-};
-template <> struct EnumNames<PlaylistStatus> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(PlaylistStatus, NONE),
-        PODIUM_ENUM_NAME(PlaylistStatus, Editing), PODIUM_ENUM_NAME(PlaylistStatus, Published) };
-};
-template <> struct EnumNames<SystemEventType> {
-    static constexpr std::array table { PODIUM_ENUM_NAME(SystemEventType, ContentPlay),
-        PODIUM_ENUM_NAME(SystemEventType, ContentStop), PODIUM_ENUM_NAME(SystemEventType, BalanceIncrease),
-        PODIUM_ENUM_NAME(SystemEventType, BalanceDecrease) };
-};
+PODIUM_NAMED_ENUM(
+    ContentType, NONE = -1, Image = 0, Video = 1, Audio = 2, App = 3, Quiz = 4, Model = 5, Slideshow = 6);
+PODIUM_NAMED_ENUM(VisualMode, NONE = -1, Flat = 0, Sphere = 1);
+PODIUM_NAMED_ENUM(StereoMode, NONE = -1, Mono = 0, TB = 1, LR = 2);
+PODIUM_NAMED_ENUM(VideoQuality, Low = 0, High = 1, COUNT = 2);
+PODIUM_NAMED_ENUM(ImageUsage, NONE = -1, Content = 0, Cover = 1, Pause = 2, Environment = 3);
+PODIUM_NAMED_ENUM(EntityType, NONE = -1, Content = 0, Playlist = 1);
+PODIUM_NAMED_ENUM(PlaylistType, Mixed = 0, Video = 1, Slideshow = 2, Quiz = 3, Model = 4, App = 5, COUNT = 6);
+PODIUM_NAMED_ENUM(PlaylistStatus, NONE = -1, Editing = 0, Published = 1);
+PODIUM_NAMED_ENUM(
+    SystemEventType, ContentPlay = 300, ContentStop = 301, BalanceIncrease = 400, BalanceDecrease = 401);
 
-#undef PODIUM_ENUM_NAME
+#undef PODIUM_NAMED_ENUM
 
 // The declared name of `value`; nullopt for a value outside the declared set.
 template <typename E> constexpr std::optional<std::string_view> EnumName(E value)

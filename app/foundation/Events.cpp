@@ -62,27 +62,19 @@ template <typename Channels> Channels& Group()
 } // namespace
 
 // The accessors: each channel is its group's member.
-#define PODIUM_EVENTS_CHANNEL(Name, ...)                                                                     \
-    __VA_ARGS__& Events::Name()                                                                              \
+#define PODIUM_CHANNEL_ACCESSOR(Scope, Channels, Name, ...)                                                  \
+    __VA_ARGS__& Scope::Name()                                                                               \
     {                                                                                                        \
-        return Group<EventsChannels>().Name;                                                                 \
+        return Group<Channels>().Name;                                                                       \
     }
+#define PODIUM_EVENTS_CHANNEL(Name, ...) PODIUM_CHANNEL_ACCESSOR(Events, EventsChannels, Name, __VA_ARGS__)
 #define PODIUM_SESSION_CHANNEL(Name, ...)                                                                    \
-    __VA_ARGS__& Events::Session::Name()                                                                     \
-    {                                                                                                        \
-        return Group<SessionChannels>().Name;                                                                \
-    }
-#define PODIUM_QUIZ_CHANNEL(Name, ...)                                                                       \
-    __VA_ARGS__& Events::Quiz::Name()                                                                        \
-    {                                                                                                        \
-        return Group<QuizChannels>().Name;                                                                   \
-    }
+    PODIUM_CHANNEL_ACCESSOR(Events::Session, SessionChannels, Name, __VA_ARGS__)
+#define PODIUM_QUIZ_CHANNEL(Name, ...) PODIUM_CHANNEL_ACCESSOR(Events::Quiz, QuizChannels, Name, __VA_ARGS__)
 #define PODIUM_NET_MESSAGES_CHANNEL(Name, ...)                                                               \
-    __VA_ARGS__& Events::NetMessages::Name()                                                                 \
-    {                                                                                                        \
-        return Group<NetMessagesChannels>().Name;                                                            \
-    }
+    PODIUM_CHANNEL_ACCESSOR(Events::NetMessages, NetMessagesChannels, Name, __VA_ARGS__)
 #include "foundation/EventsChannels.def"
+#undef PODIUM_CHANNEL_ACCESSOR
 
 void Events::Session::ResetForTesting()
 {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -67,19 +68,22 @@ template <typename T> T ReadWholeNumber(const Json& value, std::string_view key)
     if (value.is_number_unsigned()) {
         const auto number = value.get<uint64_t>();
         if (!std::in_range<T>(number))
-            throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
+            throw std::out_of_range(
+                "\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
         return static_cast<T>(number);
     }
     if (value.is_number_integer()) {
         const auto number = value.get<int64_t>();
         if (!std::in_range<T>(number))
-            throw std::out_of_range("\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
+            throw std::out_of_range(
+                "\"" + std::string(key) + "\" is out of range: " + std::to_string(number));
         return static_cast<T>(number);
     }
     if (value.is_number_float()) {
         const double number = value.get<double>();
         if (std::trunc(number) != number)
-            throw std::invalid_argument("\"" + std::string(key) + "\" is not a whole number: " + value.dump());
+            throw std::invalid_argument(
+                "\"" + std::string(key) + "\" is not a whole number: " + value.dump());
         // Both bounds are exact in a double: the lower is a power of two, the upper one past the maximum.
         constexpr double lower = static_cast<double>(std::numeric_limits<T>::min());
         constexpr double upper = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
@@ -91,9 +95,10 @@ template <typename T> T ReadWholeNumber(const Json& value, std::string_view key)
 }
 
 // Reads a declared-keys record's member: when `object` has `key` with a value other than null, the
-// member takes it (a value of the wrong type throws nlohmann::json::type_error; an integer member
-// refuses fractions and values outside its range, see ReadWholeNumber); a missing key or a null leaves
-// the member at the value it already has. True when the member was set.
+// member takes it (a value of the wrong type throws nlohmann::json::type_error; an integer member, and
+// an enumeration read by its number, refuse fractions and values outside their range, see
+// ReadWholeNumber); a missing key or a null leaves the member at the value it already has. True when
+// the member was set.
 template <typename T> bool ReadMember(const Json& object, std::string_view key, T& member)
 {
     if (!object.is_object())
@@ -104,9 +109,34 @@ template <typename T> bool ReadMember(const Json& object, std::string_view key, 
     using Value = typename std::conditional_t<IsOptional<T>::value, T, std::optional<T>>::value_type;
     if constexpr (std::is_integral_v<Value> && !std::is_same_v<Value, bool>)
         member = ReadWholeNumber<Value>(*found, key);
+    else if constexpr (std::is_enum_v<Value>)
+        member = static_cast<Value>(ReadWholeNumber<std::underlying_type_t<Value>>(*found, key));
     else
         member = found->template get<Value>();
     return true;
+}
+
+// A member of a plain record and the key it is written and read under. A record lists its fields once,
+// in a tuple of these, and WriteFields and ReadFields serve both directions.
+template <typename Record, typename Member> struct JsonField {
+    const char* key;
+    Member Record::*member;
+};
+
+// Sets `key: ToJson(member)` for each field, in the order listed.
+template <typename Record, typename Fields>
+void WriteFields(Json& object, const Record& record, const Fields& fields)
+{
+    std::apply(
+        [&](const auto&... field) { ((object[field.key] = ToJson(record.*field.member)), ...); }, fields);
+}
+
+// Reads each field with ReadMember.
+template <typename Record, typename Fields>
+void ReadFields(const Json& object, Record& record, const Fields& fields)
+{
+    std::apply(
+        [&](const auto&... field) { (ReadMember(object, field.key, record.*field.member), ...); }, fields);
 }
 
 } // namespace podium

@@ -233,6 +233,7 @@ TEST_F(BillingTest, LoadFromServerReplacesBillingAndAFailureEmptiesIt)
     Billing::LoadFromServer();
     ASSERT_TRUE(Pump([&loaded] { return loaded == 3; }));
     EXPECT_TRUE(Billing::balance().IsZero());
+    EXPECT_TRUE(_log.Contains("[Billing] Error loading billing data ["));
 }
 
 TEST_F(BillingTest, RefusesDataWhoseNumbersDoNotFitAndKeepsTheOldBilling)

@@ -49,6 +49,13 @@ TEST_F(ServerParamsTest, LoadFromServerStoresTheAnswerAndAFailureLeavesEmptyPara
     ASSERT_TRUE(Pump([] { return ServerParams::contentFreeThresholds().empty(); }));
     ServerParams::StorageDelete();
     EXPECT_FALSE(ServerParams::StorageRead());
+
+    // An answer that is not a parameters object empties them too, with the reason in the log.
+    ServerParams::Deserialize(R"({"console_offline_time":5})");
+    answer = R"({"status":"SUCCESS","data":[1]})";
+    ServerParams::LoadFromServer();
+    ASSERT_TRUE(Pump([] { return ServerParams::consoleOfflineTime() == 0; }));
+    EXPECT_TRUE(_log.Contains("[ServerParams] Error loading parameters ["));
 }
 
 } // namespace

@@ -10,9 +10,7 @@
 #include "content/model/User.h"
 #include "content/server/ContentServer.h"
 #include "content/server/ContentServerRequestExt.h"
-#include "engine/prefs/SecurePrefs.h"
 #include "foundation/Globals.h"
-#include "foundation/Log.h"
 
 #include <fmt/format.h>
 #include <stdexcept>
@@ -89,13 +87,6 @@ SmartEvent<>& Billing::OnBalanceChanged()
 {
     static auto* channel = new SmartEvent<>();
     return *channel;
-}
-
-Billing& Billing::instance()
-{
-    if (!_instance)
-        _instance = std::make_unique<Billing>();
-    return *_instance;
 }
 
 Decimal Billing::balance()
@@ -218,20 +209,7 @@ void Billing::LoadFromServer()
 {
     ContentServerRequestExt::OnComplete(
         ContentServer::GetBillingData(), [](bool success, const std::string&, const std::string& data) {
-            bool loaded = false;
-            if (success) {
-                try {
-                    Deserialize(data);
-                    StorageSave();
-                    loaded = true;
-                } catch (const std::exception& error) {
-                    if (Log::canError)
-                        Log::Error(
-                            std::string("[Billing] Error loading billing data [") + error.what() + "]");
-                }
-            }
-            if (!loaded)
-                _instance = std::make_unique<Billing>();
+            TakeServerAnswer(success, data, "billing data");
             OnLoaded().Send();
         });
 }
@@ -272,9 +250,7 @@ void Billing::Deserialize(std::string_view json)
             if (!entry.is_object())
                 continue;
             Price price;
-            int32_t type = static_cast<int32_t>(price.type);
-            ReadMember(entry, "type", type);
-            price.type = static_cast<ContentType>(type);
+            ReadMember(entry, "type", price.type);
             ReadMember(entry, "category", price.category);
             if (const auto amount = entry.find("price"); amount != entry.end() && !amount->is_null())
                 price.price = ReadAmount(*amount, "price");
@@ -301,23 +277,11 @@ void Billing::Deserialize(std::string_view json)
     _instance = std::move(billing);
 }
 
-bool Billing::StorageSave()
-{
-    return engine::SecurePrefs::SetString(STORAGE_KEY, Serialize());
-}
-
 bool Billing::StorageRead()
 {
-    const bool existed = ReadStoredRecord("Billing", STORAGE_KEY, Deserialize);
-    if (!existed)
-        _instance = std::make_unique<Billing>();
+    const bool existed = ReadStoredOrEmpty();
     OnLoaded().Send();
     return existed;
-}
-
-void Billing::StorageDelete()
-{
-    engine::SecurePrefs::DeleteKey(STORAGE_KEY);
 }
 
 void Billing::ResetForTesting()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/accounts/StoredRecord.h"
 #include "content/model/Decimal.h"
 #include "content/model/Fwd.h"
 #include "foundation/ContentEnums.h"
@@ -19,7 +20,7 @@ namespace podium {
 // playlist entry and reserves, charges and releases its cost while it plays. Amounts are exact
 // Decimals in roubles. One instance in a static field, replaced wholesale by each load (reservations
 // are carried over by a successful one). Main thread only; no lock.
-class Billing {
+class Billing : public StoredInstance<Billing> {
 public:
     static constexpr const char* STORAGE_KEY = "Billing";
 
@@ -84,11 +85,9 @@ public:
     // keeping the old instance.
     static void Deserialize(std::string_view json);
 
-    static bool StorageSave();
     // Replaces billing from the stored copy (or with an empty one), sends OnLoaded; true when a readable
     // copy existed.
     static bool StorageRead();
-    static void StorageDelete();
 
     static void ResetForTesting();
 
@@ -97,9 +96,6 @@ private:
     std::vector<Price> _prices;
     Discounts _discounts;
     std::map<std::string, Decimal> _lockedCosts; // reservation id -> cost; never written
-
-    static Billing& instance();
-    static inline std::unique_ptr<Billing> _instance;
 };
 
 } // namespace podium

@@ -3,20 +3,11 @@
 #include "content/accounts/StoredRecord.h"
 #include "content/server/ContentServer.h"
 #include "content/server/ContentServerRequestExt.h"
-#include "engine/prefs/SecurePrefs.h"
 #include "foundation/Json.h"
-#include "foundation/Log.h"
 
 #include <stdexcept>
 
 namespace podium {
-
-ServerParams& ServerParams::instance()
-{
-    if (!_instance)
-        _instance = std::make_unique<ServerParams>();
-    return *_instance;
-}
 
 int32_t ServerParams::consoleOfflineTime()
 {
@@ -41,18 +32,7 @@ void ServerParams::LoadFromServer()
 {
     ContentServerRequestExt::OnComplete(
         ContentServer::GetParams(), [](bool success, const std::string&, const std::string& data) {
-            if (success) {
-                try {
-                    Deserialize(data);
-                    StorageSave();
-                    return;
-                } catch (const std::exception& error) {
-                    if (Log::canError)
-                        Log::Error(
-                            std::string("[ServerParams] Error loading parameters [") + error.what() + "]");
-                }
-            }
-            _instance = std::make_unique<ServerParams>();
+            TakeServerAnswer(success, data, "parameters");
         });
 }
 
@@ -84,9 +64,7 @@ void ServerParams::Deserialize(std::string_view json)
             if (entry.is_null())
                 continue;
             ContentFreeThreshold threshold;
-            int32_t type = static_cast<int32_t>(threshold.type);
-            ReadMember(entry, "type", type);
-            threshold.type = static_cast<ContentType>(type);
+            ReadMember(entry, "type", threshold.type);
             ReadMember(entry, "time", threshold.time);
             params->_contentFreeThresholds.push_back(threshold);
         }
@@ -94,22 +72,9 @@ void ServerParams::Deserialize(std::string_view json)
     _instance = std::move(params);
 }
 
-bool ServerParams::StorageSave()
-{
-    return engine::SecurePrefs::SetString(STORAGE_KEY, Serialize());
-}
-
 bool ServerParams::StorageRead()
 {
-    if (ReadStoredRecord("ServerParams", STORAGE_KEY, Deserialize))
-        return true;
-    _instance = std::make_unique<ServerParams>();
-    return false;
-}
-
-void ServerParams::StorageDelete()
-{
-    engine::SecurePrefs::DeleteKey(STORAGE_KEY);
+    return ReadStoredOrEmpty();
 }
 
 void ServerParams::ResetForTesting()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/accounts/StoredRecord.h"
 #include "foundation/ContentEnums.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace podium {
 // content after which usage accounting charges a paid entry. One instance in a static field, replaced
 // wholesale by each answer; a failed load leaves an empty one (every kind free for 0 seconds). Main
 // thread only; no lock.
-class ServerParams {
+class ServerParams : public StoredInstance<ServerParams> {
 public:
     static constexpr const char* STORAGE_KEY = "ServerParams";
 
@@ -35,20 +36,15 @@ public:
     // Replaces the parameters; throws for text that is not a parameters object, keeping the old ones.
     static void Deserialize(std::string_view json);
 
-    // The copy under "ServerParams" in the encrypted record store.
-    static bool StorageSave();
-    // Replaces the parameters from the stored copy, or with empty ones; true when a readable copy existed.
+    // Replaces the parameters from the stored copy under "ServerParams", or with empty ones; true when a
+    // readable copy existed.
     static bool StorageRead();
-    static void StorageDelete();
 
     static void ResetForTesting();
 
 private:
     int32_t _consoleOfflineTime { 0 };
     std::vector<ContentFreeThreshold> _contentFreeThresholds;
-
-    static ServerParams& instance();
-    static inline std::unique_ptr<ServerParams> _instance;
 };
 
 } // namespace podium

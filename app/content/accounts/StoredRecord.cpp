@@ -26,4 +26,21 @@ bool ReadStoredRecord(
     }
 }
 
+bool WriteStoredRecord(std::string_view key, const std::string& text)
+{
+    return engine::SecurePrefs::SetString(key, text);
+}
+
+void DeleteStoredRecord(std::string_view key)
+{
+    engine::SecurePrefs::DeleteKey(key);
+}
+
+void LogLoadFailure(std::string_view tag, std::string_view what, const std::exception& error)
+{
+    if (Log::canError)
+        Log::Error(
+            "[" + std::string(tag) + "] Error loading " + std::string(what) + " [" + error.what() + "]");
+}
+
 } // namespace podium

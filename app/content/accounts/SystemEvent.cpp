@@ -70,9 +70,7 @@ SystemEvent::Ptr SystemEvent::FromJson(const Json& object)
     auto event = std::make_shared<SystemEvent>();
     ReadMember(object, "version", event->version);
     ReadMember(object, "time", event->time);
-    int32_t type = static_cast<int32_t>(event->type);
-    ReadMember(object, "type", type);
-    event->type = static_cast<SystemEventType>(type);
+    ReadMember(object, "type", event->type);
     ReadMember(object, "user_id", event->userId);
     ReadMember(object, "uid", event->uid);
     ReadMember(object, "source_uid", event->sourceUid);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <simdjson.h>
 #include <string>
+#include <type_traits>
 
 namespace podium {
 
@@ -181,7 +182,9 @@ void ReadMember(Value& value, std::string_view key, std::optional<std::string>& 
     ReadText(value, key, member, false);
 }
 
-template <typename E> void ReadEnum(Value& value, std::string_view key, E& member)
+template <typename E>
+requires std::is_enum_v<E>
+void ReadMember(Value& value, std::string_view key, E& member)
 {
     switch (value.type()) {
     case json_type::null:
@@ -217,19 +220,7 @@ template <typename E> void ReadEnum(Value& value, std::string_view key, E& membe
     }
 }
 
-void ReadIntList(Value& value, std::string_view key, std::vector<int32_t>& list)
-{
-    if (IsNull(value))
-        return;
-    list.clear();
-    ForEachElement(value, key, [&](Value& element) {
-        int32_t number = 0;
-        ReadMember(element, key, number);
-        Growing(list).push_back(number);
-    });
-}
-
-void ReadVector(Value& value, std::string_view key, engine::Vec3& member)
+void ReadMember(Value& value, std::string_view key, engine::Vec3& member)
 {
     member = engine::Vec3 {};
     if (value.type() != json_type::array)
@@ -249,7 +240,7 @@ void ReadVector(Value& value, std::string_view key, engine::Vec3& member)
         member = engine::Vec3(parts[0], parts[1], parts[2]);
 }
 
-void ReadLocalized(Value& value, std::string_view key, LocalizedString& text)
+void ReadMember(Value& value, std::string_view key, LocalizedString& text)
 {
     ForEachMember(value, key, [&](std::string_view name, Value& member) {
         if (name != "dict")
@@ -262,319 +253,295 @@ void ReadLocalized(Value& value, std::string_view key, LocalizedString& text)
     });
 }
 
-void ReadFile(Value& value, std::string_view key, ContentFile& file)
+// The records read through a field table: each declares its fields (key and member) once in a
+// FieldTable specialisation below, and one reader serves them all.
+template <typename Record> struct FieldTable;
+
+template <typename Record>
+concept TableRecord = requires
 {
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "uri")
-            ReadText(member, name, file.uri, true);
-        else if (name == "size")
-            ReadMember(member, name, file.size);
-    });
+    FieldTable<Record>::fields;
+};
+
+template <TableRecord Record> void ReadMember(Value& value, std::string_view key, Record& record);
+template <TableRecord Record>
+void ReadMember(Value& value, std::string_view key, std::optional<Record>& member);
+template <TableRecord Record>
+void ReadMember(Value& value, std::string_view key, std::unique_ptr<Record>& member);
+template <typename Element> void ReadMember(Value& value, std::string_view key, std::vector<Element>& list);
+
+template <typename T> constexpr bool IsShared = false;
+template <typename T> constexpr bool IsShared<std::shared_ptr<T>> = true;
+
+// A field of `Record`: its key and how its value is read into the record.
+template <typename Record> struct Field {
+    std::string_view key;
+    void (*read)(Value& value, std::string_view key, Record& record);
+};
+
+template <typename Pointer> struct MemberPointer;
+template <typename Class, typename Type> struct MemberPointer<Type Class::*> {
+    using Record = Class;
+};
+
+// The field `key`, read into `Member` by the reader of the member's type.
+template <auto Member, typename Record = typename MemberPointer<decltype(Member)>::Record>
+constexpr Field<Record> Key(std::string_view key)
+{
+    return { key, [](Value& value, std::string_view name, Record& record) {
+                ReadMember(value, name, record.*Member);
+            } };
 }
 
-void ReadFiles(Value& value, std::string_view key, std::vector<ContentFile>& files)
+// A text field for which an explicit null is a value of its own, as in a plain record.
+template <auto Member, typename Record = typename MemberPointer<decltype(Member)>::Record>
+constexpr Field<Record> NullableTextKey(std::string_view key)
+{
+    return { key, [](Value& value, std::string_view name, Record& record) {
+                ReadText(value, name, record.*Member, true);
+            } };
+}
+
+template <> struct FieldTable<ContentFile> {
+    static constexpr Field<ContentFile> fields[] {
+        NullableTextKey<&ContentFile::uri>("uri"),
+        Key<&ContentFile::size>("size"),
+    };
+};
+
+template <> struct FieldTable<ContentDataImage> {
+    static constexpr Field<ContentDataImage> fields[] {
+        Key<&ContentDataImage::info>("info"),
+        Key<&ContentDataImage::meta>("meta"),
+        Key<&ContentDataImage::file>("file"),
+        Key<&ContentDataImage::thumbnail>("thumbnail"),
+        Key<&ContentDataImage::visualMode>("visual_mode"),
+        Key<&ContentDataImage::stereoMode>("stereo_mode"),
+        Key<&ContentDataImage::usage>("usage"),
+    };
+};
+
+template <> struct FieldTable<VideoStream> {
+    static constexpr Field<VideoStream> fields[] {
+        Key<&VideoStream::quality>("quality"),
+        Key<&VideoStream::files>("files"),
+    };
+};
+
+template <> struct FieldTable<ContentDataVideo> {
+    static constexpr Field<ContentDataVideo> fields[] {
+        Key<&ContentDataVideo::info>("info"),
+        Key<&ContentDataVideo::streams>("streams"),
+        Key<&ContentDataVideo::isHls>("is_hls"),
+        Key<&ContentDataVideo::thumbnail>("thumbnail"),
+        Key<&ContentDataVideo::visualMode>("visual_mode"),
+        Key<&ContentDataVideo::stereoMode>("stereo_mode"),
+        Key<&ContentDataVideo::meta>("meta"),
+    };
+};
+
+template <> struct FieldTable<ContentDataAudio> {
+    static constexpr Field<ContentDataAudio> fields[] {
+        Key<&ContentDataAudio::files>("files"),
+        Key<&ContentDataAudio::meta>("meta"),
+    };
+};
+
+template <> struct FieldTable<ContentDataApp> {
+    static constexpr Field<ContentDataApp> fields[] {
+        NullableTextKey<&ContentDataApp::bundleId>("bundle_id"),
+    };
+};
+
+template <> struct FieldTable<QuizOption> {
+    static constexpr Field<QuizOption> fields[] {
+        Key<&QuizOption::text>("text"),
+        Key<&QuizOption::correct>("correct"),
+    };
+};
+
+template <> struct FieldTable<QuizQuestion> {
+    static constexpr Field<QuizQuestion> fields[] {
+        Key<&QuizQuestion::text>("text"),
+        Key<&QuizQuestion::visualId>("visual_id"),
+        Key<&QuizQuestion::audioId>("audio_id"),
+        Key<&QuizQuestion::options>("options"),
+    };
+};
+
+template <> struct FieldTable<ContentDataQuiz> {
+    static constexpr Field<ContentDataQuiz> fields[] {
+        Key<&ContentDataQuiz::timeLimit>("timeLimit"),
+        Key<&ContentDataQuiz::questions>("questions"),
+    };
+};
+
+template <> struct FieldTable<ModelPinData> {
+    static constexpr Field<ModelPinData> fields[] {
+        Key<&ModelPinData::position>("position"),
+        Key<&ModelPinData::rotation>("rotation"),
+        Key<&ModelPinData::name>("name"),
+    };
+};
+
+template <> struct FieldTable<ContentDataModel> {
+    static constexpr Field<ContentDataModel> fields[] {
+        Key<&ContentDataModel::position>("position"),
+        Key<&ContentDataModel::rotationX>("rotation_x"),
+        Key<&ContentDataModel::rotationY>("rotation_y"),
+        Key<&ContentDataModel::scale>("scale"),
+        Key<&ContentDataModel::info>("info"),
+        Key<&ContentDataModel::meta>("meta"),
+        Key<&ContentDataModel::file>("file"),
+        Key<&ContentDataModel::thumbnail>("thumbnail"),
+        Key<&ContentDataModel::pins>("pins"),
+    };
+};
+
+template <> struct FieldTable<SlideshowItem> {
+    static constexpr Field<SlideshowItem> fields[] {
+        Key<&SlideshowItem::id>("id"),
+        Key<&SlideshowItem::showTime>("show_time"),
+    };
+};
+
+template <> struct FieldTable<ContentDataSlideshow> {
+    static constexpr Field<ContentDataSlideshow> fields[] {
+        Key<&ContentDataSlideshow::audioId>("audio_id"),
+        Key<&ContentDataSlideshow::items>("items"),
+    };
+};
+
+template <> struct FieldTable<ContentData> {
+    static constexpr Field<ContentData> fields[] {
+        Key<&ContentData::image>("image"),
+        Key<&ContentData::video>("video"),
+        Key<&ContentData::audio>("audio"),
+        Key<&ContentData::app>("app"),
+        Key<&ContentData::quiz>("quiz"),
+        Key<&ContentData::model>("model"),
+        Key<&ContentData::slideshow>("slideshow"),
+    };
+};
+
+// The members every entity shares; the records below that are entities read these first.
+template <> struct FieldTable<Entity> {
+    static constexpr Field<Entity> fields[] {
+        Key<&Entity::id>("id"),
+        Key<&Entity::ownerId>("owner_id"),
+        Key<&Entity::author>("author"),
+        Key<&Entity::name>("name"),
+    };
+};
+
+template <> struct FieldTable<ContentItem> {
+    static constexpr Field<ContentItem> fields[] {
+        Key<&ContentItem::type>("type"),
+        Key<&ContentItem::dir>("dir"),
+        Key<&ContentItem::tags>("tags"),
+        { "data",
+            [](Value& value, std::string_view key, ContentItem& item) {
+                ReadMember(value, key, item.data());
+            } },
+        Key<&ContentItem::category>("category"),
+        Key<&ContentItem::webVisible>("web_visible"),
+        Key<&ContentItem::timestamp>("timestamp"),
+        Key<&ContentItem::childs>("childs"),
+    };
+};
+
+template <> struct FieldTable<PlaylistContentItem> {
+    static constexpr Field<PlaylistContentItem> fields[] {
+        Key<&PlaylistContentItem::id>("id"),
+        Key<&PlaylistContentItem::playlistId>("playlist_id"),
+        Key<&PlaylistContentItem::visualId>("visual_id"),
+        Key<&PlaylistContentItem::audioId>("audio_id"),
+        Key<&PlaylistContentItem::sortOrder>("sort_order"),
+    };
+};
+
+template <> struct FieldTable<Playlist> {
+    static constexpr Field<Playlist> fields[] {
+        Key<&Playlist::type>("type"),
+        Key<&Playlist::coverThumbnail>("thumbnail"),
+        Key<&Playlist::coverId>("cover_id"),
+        Key<&Playlist::pauseId>("pause_id"),
+        Key<&Playlist::environmentId>("environment_id"),
+        Key<&Playlist::info>("info"),
+        Key<&Playlist::tags>("tags"),
+        Key<&Playlist::status>("status"),
+        Key<&Playlist::previewable>("previewable"),
+        Key<&Playlist::useEnvironmentForContent>("use_environment_for_content"),
+        Key<&Playlist::timestamp>("timestamp"),
+        Key<&Playlist::content>("content"),
+    };
+};
+
+// Reads the field `name` when `Record` (or the entity it is) declares it; false for a key it does not.
+template <typename Record> bool ReadField(std::string_view name, Value& member, Record& record)
+{
+    if constexpr (std::is_base_of_v<Entity, Record> && !std::is_same_v<Entity, Record>) {
+        if (ReadField<Entity>(name, member, record))
+            return true;
+    }
+    for (const Field<Record>& field : FieldTable<Record>::fields) {
+        if (field.key == name) {
+            field.read(member, name, record);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <TableRecord Record> void ReadMember(Value& value, std::string_view key, Record& record)
+{
+    ForEachMember(value, key, [&](std::string_view name, Value& member) { ReadField(name, member, record); });
+}
+
+// An optional record: a null leaves it as it is; otherwise it is created if missing and filled.
+template <TableRecord Record>
+void ReadMember(Value& value, std::string_view key, std::optional<Record>& member)
 {
     if (IsNull(value))
         return;
-    files.clear();
-    ForEachElement(
-        value, key, [&](Value& element) { ReadFile(element, key, Growing(files).emplace_back()); });
-}
-
-void ReadImage(Value& value, std::string_view key, ContentDataImage& image)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "info")
-            ReadLocalized(member, name, image.info);
-        else if (name == "meta")
-            ReadMember(member, name, image.meta);
-        else if (name == "file")
-            ReadFile(member, name, image.file);
-        else if (name == "thumbnail")
-            ReadFile(member, name, image.thumbnail);
-        else if (name == "visual_mode")
-            ReadEnum(member, name, image.visualMode);
-        else if (name == "stereo_mode")
-            ReadEnum(member, name, image.stereoMode);
-        else if (name == "usage")
-            ReadEnum(member, name, image.usage);
-    });
-}
-
-void ReadVideo(Value& value, std::string_view key, ContentDataVideo& video)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "info") {
-            ReadLocalized(member, name, video.info);
-        } else if (name == "streams") {
-            if (IsNull(member))
-                return;
-            video.streams.clear();
-            ForEachElement(member, name, [&](Value& element) {
-                VideoStream& stream = Growing(video.streams).emplace_back();
-                ForEachMember(element, name, [&](std::string_view streamKey, Value& streamMember) {
-                    if (streamKey == "quality")
-                        ReadEnum(streamMember, streamKey, stream.quality);
-                    else if (streamKey == "files")
-                        ReadFiles(streamMember, streamKey, stream.files);
-                });
-            });
-        } else if (name == "is_hls") {
-            ReadMember(member, name, video.isHls);
-        } else if (name == "thumbnail") {
-            ReadFile(member, name, video.thumbnail);
-        } else if (name == "visual_mode") {
-            ReadEnum(member, name, video.visualMode);
-        } else if (name == "stereo_mode") {
-            ReadEnum(member, name, video.stereoMode);
-        } else if (name == "meta") {
-            ReadMember(member, name, video.meta);
-        }
-    });
-}
-
-void ReadAudio(Value& value, std::string_view key, ContentDataAudio& audio)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "files")
-            ReadFiles(member, name, audio.files);
-        else if (name == "meta")
-            ReadMember(member, name, audio.meta);
-    });
-}
-
-void ReadApp(Value& value, std::string_view key, ContentDataApp& app)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "bundle_id")
-            ReadText(member, name, app.bundleId, true);
-    });
-}
-
-void ReadQuiz(Value& value, std::string_view key, ContentDataQuiz& quiz)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "timeLimit") {
-            ReadMember(member, name, quiz.timeLimit);
-            return;
-        }
-        if (name != "questions" || IsNull(member))
-            return;
-        quiz.questions.clear();
-        ForEachElement(member, name, [&](Value& element) {
-            QuizQuestion& question = Growing(quiz.questions).emplace_back();
-            ForEachMember(element, name, [&](std::string_view questionKey, Value& questionMember) {
-                if (questionKey == "text") {
-                    ReadLocalized(questionMember, questionKey, question.text);
-                } else if (questionKey == "visual_id") {
-                    ReadMember(questionMember, questionKey, question.visualId);
-                } else if (questionKey == "audio_id") {
-                    ReadMember(questionMember, questionKey, question.audioId);
-                } else if (questionKey == "options" && !IsNull(questionMember)) {
-                    question.options.clear();
-                    ForEachElement(questionMember, questionKey, [&](Value& optionValue) {
-                        QuizOption& option = Growing(question.options).emplace_back();
-                        ForEachMember(
-                            optionValue, questionKey, [&](std::string_view optionKey, Value& optionMember) {
-                                if (optionKey == "text")
-                                    ReadLocalized(optionMember, optionKey, option.text);
-                                else if (optionKey == "correct")
-                                    ReadMember(optionMember, optionKey, option.correct);
-                            });
-                    });
-                }
-            });
-        });
-    });
-}
-
-void ReadModel(Value& value, std::string_view key, ContentDataModel& model)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "position") {
-            ReadVector(member, name, model.position);
-        } else if (name == "rotation_x") {
-            ReadMember(member, name, model.rotationX);
-        } else if (name == "rotation_y") {
-            ReadMember(member, name, model.rotationY);
-        } else if (name == "scale") {
-            ReadMember(member, name, model.scale);
-        } else if (name == "info") {
-            ReadLocalized(member, name, model.info);
-        } else if (name == "meta") {
-            ReadMember(member, name, model.meta);
-        } else if (name == "file") {
-            ReadFile(member, name, model.file);
-        } else if (name == "thumbnail") {
-            ReadFile(member, name, model.thumbnail);
-        } else if (name == "pins" && !IsNull(member)) {
-            model.pins.clear();
-            ForEachElement(member, name, [&](Value& element) {
-                ModelPinData& pin = Growing(model.pins).emplace_back();
-                ForEachMember(element, name, [&](std::string_view pinKey, Value& pinMember) {
-                    if (pinKey == "position")
-                        ReadVector(pinMember, pinKey, pin.position);
-                    else if (pinKey == "rotation")
-                        ReadVector(pinMember, pinKey, pin.rotation);
-                    else if (pinKey == "name")
-                        ReadLocalized(pinMember, pinKey, pin.name);
-                });
-            });
-        }
-    });
-}
-
-void ReadSlideshow(Value& value, std::string_view key, ContentDataSlideshow& slideshow)
-{
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "audio_id") {
-            ReadMember(member, name, slideshow.audioId);
-        } else if (name == "items" && !IsNull(member)) {
-            slideshow.items.clear();
-            ForEachElement(member, name, [&](Value& element) {
-                SlideshowItem& slide = Growing(slideshow.items).emplace_back();
-                ForEachMember(element, name, [&](std::string_view slideKey, Value& slideMember) {
-                    if (slideKey == "id")
-                        ReadMember(slideMember, slideKey, slide.id);
-                    else if (slideKey == "show_time")
-                        ReadMember(slideMember, slideKey, slide.showTime);
-                });
-            });
-        }
-    });
+    if (!member)
+        member.emplace();
+    ReadMember(value, key, *member);
 }
 
 // A typed record of the holder: created at its constructor values and filled; an explicit null
 // removes it, as in any plain record.
-template <typename Record, typename Read>
-void ReadTyped(Value& value, std::string_view key, std::unique_ptr<Record>& member, Read&& read)
+template <TableRecord Record>
+void ReadMember(Value& value, std::string_view key, std::unique_ptr<Record>& member)
 {
     if (IsNull(value)) {
         member.reset();
         return;
     }
     member = std::make_unique<Record>();
-    read(value, key, *member);
+    ReadMember(value, key, *member);
 }
 
-void ReadData(Value& value, std::string_view key, ContentData& data)
+// A record of its own, read from an object (a null object reads as no members).
+template <TableRecord Record> std::shared_ptr<Record> ReadShared(Value& value, std::string_view key)
 {
-    ForEachMember(value, key, [&](std::string_view name, Value& member) {
-        if (name == "image")
-            ReadTyped(member, name, data.image, ReadImage);
-        else if (name == "video")
-            ReadTyped(member, name, data.video, ReadVideo);
-        else if (name == "audio")
-            ReadTyped(member, name, data.audio, ReadAudio);
-        else if (name == "app")
-            ReadTyped(member, name, data.app, ReadApp);
-        else if (name == "quiz")
-            ReadTyped(member, name, data.quiz, ReadQuiz);
-        else if (name == "model")
-            ReadTyped(member, name, data.model, ReadModel);
-        else if (name == "slideshow")
-            ReadTyped(member, name, data.slideshow, ReadSlideshow);
+    auto record = std::make_shared<Record>();
+    ReadMember(value, key, *record);
+    return record;
+}
+
+// A list replaces the member's elements unless it is null; its elements are read under the list's key.
+template <typename Element> void ReadMember(Value& value, std::string_view key, std::vector<Element>& list)
+{
+    if (IsNull(value))
+        return;
+    list.clear();
+    ForEachElement(value, key, [&](Value& element) {
+        if constexpr (IsShared<Element>)
+            list.push_back(ReadShared<typename Element::element_type>(element, key));
+        else
+            ReadMember(element, key, Growing(list).emplace_back());
     });
-}
-
-bool ReadEntityMember(std::string_view name, Value& member, Entity& entity)
-{
-    if (name == "id")
-        ReadMember(member, name, entity.id);
-    else if (name == "owner_id")
-        ReadMember(member, name, entity.ownerId);
-    else if (name == "author")
-        ReadMember(member, name, entity.author);
-    else if (name == "name")
-        ReadLocalized(member, name, entity.name);
-    else
-        return false;
-    return true;
-}
-
-std::shared_ptr<ContentItem> ReadItem(Value& value)
-{
-    auto item = std::make_shared<ContentItem>();
-    ForEachMember(value, "item", [&](std::string_view name, Value& member) {
-        if (ReadEntityMember(name, member, *item))
-            return;
-        if (name == "type")
-            ReadEnum(member, name, item->type);
-        else if (name == "dir")
-            ReadMember(member, name, item->dir);
-        else if (name == "tags")
-            ReadIntList(member, name, item->tags);
-        else if (name == "data")
-            ReadData(member, name, item->data());
-        else if (name == "category")
-            ReadMember(member, name, item->category);
-        else if (name == "web_visible")
-            ReadMember(member, name, item->webVisible);
-        else if (name == "timestamp")
-            ReadMember(member, name, item->timestamp);
-        else if (name == "childs")
-            ReadIntList(member, name, item->childs);
-    });
-    return item;
-}
-
-std::shared_ptr<PlaylistContentItem> ReadEntry(Value& value)
-{
-    auto entry = std::make_shared<PlaylistContentItem>();
-    ForEachMember(value, "content", [&](std::string_view name, Value& member) {
-        if (name == "id")
-            ReadMember(member, name, entry->id);
-        else if (name == "playlist_id")
-            ReadMember(member, name, entry->playlistId);
-        else if (name == "visual_id")
-            ReadMember(member, name, entry->visualId);
-        else if (name == "audio_id")
-            ReadMember(member, name, entry->audioId);
-        else if (name == "sort_order")
-            ReadMember(member, name, entry->sortOrder);
-    });
-    return entry;
-}
-
-std::shared_ptr<Playlist> ReadPlaylistValue(Value& value)
-{
-    auto playlist = std::make_shared<Playlist>();
-    ForEachMember(value, "playlist", [&](std::string_view name, Value& member) {
-        if (ReadEntityMember(name, member, *playlist))
-            return;
-        if (name == "type") {
-            ReadEnum(member, name, playlist->type);
-        } else if (name == "thumbnail") {
-            if (IsNull(member))
-                return;
-            if (!playlist->coverThumbnail)
-                playlist->coverThumbnail.emplace();
-            ReadFile(member, name, *playlist->coverThumbnail);
-        } else if (name == "cover_id") {
-            ReadMember(member, name, playlist->coverId);
-        } else if (name == "pause_id") {
-            ReadMember(member, name, playlist->pauseId);
-        } else if (name == "environment_id") {
-            ReadMember(member, name, playlist->environmentId);
-        } else if (name == "info") {
-            ReadLocalized(member, name, playlist->info);
-        } else if (name == "tags") {
-            ReadIntList(member, name, playlist->tags);
-        } else if (name == "status") {
-            ReadEnum(member, name, playlist->status);
-        } else if (name == "previewable") {
-            ReadMember(member, name, playlist->previewable);
-        } else if (name == "use_environment_for_content") {
-            ReadMember(member, name, playlist->useEnvironmentForContent);
-        } else if (name == "timestamp") {
-            ReadMember(member, name, playlist->timestamp);
-        } else if (name == "content" && !IsNull(member)) {
-            playlist->content.clear();
-            ForEachElement(
-                member, name, [&](Value& element) { playlist->content.push_back(ReadEntry(element)); });
-        }
-    });
-    return playlist;
 }
 
 // Runs `read` over the parsed document and turns every parser failure into a CatalogueError.
@@ -594,8 +561,7 @@ template <typename Read> auto ReadDocument(std::string_view json, Read&& read)
     }
 }
 
-template <typename T, typename ReadOne>
-std::vector<std::shared_ptr<T>> ReadList(std::string_view json, ReadOne&& readOne)
+template <typename T> std::vector<std::shared_ptr<T>> ReadList(std::string_view json, std::string_view key)
 {
     return ReadDocument(json, [&](simdjson::ondemand::document& document) {
         std::vector<std::shared_ptr<T>> list;
@@ -611,19 +577,19 @@ std::vector<std::shared_ptr<T>> ReadList(std::string_view json, ReadOne&& readOn
             Value value = element.value();
             if (IsNull(value))
                 continue;
-            list.push_back(readOne(value));
+            list.push_back(ReadShared<T>(value, key));
         }
         return list;
     });
 }
 
-template <typename ReadOne> auto ReadSingle(std::string_view json, ReadOne&& readOne)
+template <typename T> std::shared_ptr<T> ReadSingle(std::string_view json, std::string_view key)
 {
     return ReadDocument(json, [&](simdjson::ondemand::document& document) {
         if (document.type() != json_type::object)
             throw CatalogueError("expected a JSON object");
         Value value = document.get_value();
-        return readOne(value);
+        return ReadShared<T>(value, key);
     });
 }
 
@@ -631,27 +597,27 @@ template <typename ReadOne> auto ReadSingle(std::string_view json, ReadOne&& rea
 
 std::vector<std::shared_ptr<ContentItem>> CatalogueReader::ReadContentItems(std::string_view json)
 {
-    return ReadList<ContentItem>(json, ReadItem);
+    return ReadList<ContentItem>(json, "item");
 }
 
 std::shared_ptr<ContentItem> CatalogueReader::ReadContentItem(std::string_view json)
 {
-    return ReadSingle(json, ReadItem);
+    return ReadSingle<ContentItem>(json, "item");
 }
 
 std::vector<std::shared_ptr<Playlist>> CatalogueReader::ReadPlaylists(std::string_view json)
 {
-    return ReadList<Playlist>(json, ReadPlaylistValue);
+    return ReadList<Playlist>(json, "playlist");
 }
 
 std::shared_ptr<Playlist> CatalogueReader::ReadPlaylist(std::string_view json)
 {
-    return ReadSingle(json, ReadPlaylistValue);
+    return ReadSingle<Playlist>(json, "playlist");
 }
 
 std::shared_ptr<PlaylistContentItem> CatalogueReader::ReadPlaylistContentItem(std::string_view json)
 {
-    return ReadSingle(json, ReadEntry);
+    return ReadSingle<PlaylistContentItem>(json, "content");
 }
 
 } // namespace podium

@@ -1,75 +1,67 @@
 #include "content/model/ContentData.h"
 
 #include "content/model/ModelJson.h"
+
+#include <tuple>
+#include <type_traits>
+
 namespace podium {
+
+namespace {
+
+// One kind of typed data: its type, the key it is written under and its member.
+template <typename Data> struct Kind {
+    using Record = Data;
+    ContentType type;
+    const char* key;
+    std::unique_ptr<Data> ContentData::*member;
+};
+
+// Every kind, in the order a record writes them.
+constexpr std::tuple Kinds {
+    Kind<ContentDataImage> { ContentType::Image, "image", &ContentData::image },
+    Kind<ContentDataVideo> { ContentType::Video, "video", &ContentData::video },
+    Kind<ContentDataAudio> { ContentType::Audio, "audio", &ContentData::audio },
+    Kind<ContentDataApp> { ContentType::App, "app", &ContentData::app },
+    Kind<ContentDataQuiz> { ContentType::Quiz, "quiz", &ContentData::quiz },
+    Kind<ContentDataModel> { ContentType::Model, "model", &ContentData::model },
+    Kind<ContentDataSlideshow> { ContentType::Slideshow, "slideshow", &ContentData::slideshow },
+};
+
+template <typename Act> void ForEachKind(Act&& act)
+{
+    std::apply([&](const auto&... kind) { (act(kind), ...); }, Kinds);
+}
+
+} // namespace
 
 ContentDataBase* ContentData::GetData(ContentType type) const
 {
-    switch (type) {
-    case ContentType::Image:
-        return image.get();
-    case ContentType::Video:
-        return video.get();
-    case ContentType::Audio:
-        return audio.get();
-    case ContentType::App:
-        return app.get();
-    case ContentType::Quiz:
-        return quiz.get();
-    case ContentType::Model:
-        return model.get();
-    case ContentType::Slideshow:
-        return slideshow.get();
-    case ContentType::NONE:
-        break;
-    }
-    return nullptr;
+    ContentDataBase* data = nullptr;
+    ForEachKind([&](const auto& kind) {
+        if (kind.type == type)
+            data = (this->*kind.member).get();
+    });
+    return data;
 }
 
 void ContentData::Create(ContentType type)
 {
-    switch (type) {
-    case ContentType::Image:
-        image = std::make_unique<ContentDataImage>();
-        break;
-    case ContentType::Video:
-        video = std::make_unique<ContentDataVideo>();
-        break;
-    case ContentType::Audio:
-        audio = std::make_unique<ContentDataAudio>();
-        break;
-    case ContentType::App:
-        app = std::make_unique<ContentDataApp>();
-        break;
-    case ContentType::Quiz:
-        quiz = std::make_unique<ContentDataQuiz>();
-        break;
-    case ContentType::Model:
-        model = std::make_unique<ContentDataModel>();
-        break;
-    case ContentType::Slideshow:
-        slideshow = std::make_unique<ContentDataSlideshow>();
-        break;
-    case ContentType::NONE:
-        break;
-    }
+    ForEachKind([&](const auto& kind) {
+        if (kind.type == type)
+            this->*kind.member = std::make_unique<typename std::remove_cvref_t<decltype(kind)>::Record>();
+    });
 }
 
 Json ContentData::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
-    ReserveMembers(record, 7);
-    const auto add = [&](const char* key, const ContentDataBase* member) {
-        if (member && record.Wants(key))
-            AddMoved(record, key, member->ToJson(resolver));
-    };
-    add("image", image.get());
-    add("video", video.get());
-    add("audio", audio.get());
-    add("app", app.get());
-    add("quiz", quiz.get());
-    add("model", model.get());
-    add("slideshow", slideshow.get());
+    ReserveMembers(record, std::tuple_size_v<decltype(Kinds)>);
+    ForEachKind([&](const auto& kind) {
+        const ContentDataBase* member = (this->*kind.member).get();
+        if (member && record.Wants(kind.key))
+            AddMoved(record, kind.key, member->ToJson(resolver));
+    });
     return record.Take();
 }
 

@@ -7,12 +7,7 @@ Json ContentDataAudio::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
     ReserveMembers(record, 2);
-    if (record.Wants("files")) {
-        Json list = Json::array();
-        for (const auto& file : files)
-            list.push_back(file.ToJson(resolver));
-        AddMoved(record, "files", std::move(list));
-    }
+    AddRecordList(record, "files", files, resolver);
     if (meta)
         record.Add("meta", *meta);
     return record.Take();

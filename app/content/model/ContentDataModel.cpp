@@ -28,12 +28,7 @@ Json ContentDataModel::ToJson(const IgnorePropertiesResolver* resolver) const
         record.Add("meta", *meta);
     AddMoved(record, "file", file.ToJson(resolver));
     AddMoved(record, "thumbnail", thumbnail.ToJson(resolver));
-    if (record.Wants("pins")) {
-        Json list = Json::array();
-        for (const auto& pin : pins)
-            list.push_back(pin.ToJson(resolver));
-        AddMoved(record, "pins", std::move(list));
-    }
+    AddRecordList(record, "pins", pins, resolver);
     return record.Take();
 }
 

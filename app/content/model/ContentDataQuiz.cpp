@@ -50,12 +50,7 @@ Json ContentDataQuiz::ToJson(const IgnorePropertiesResolver* resolver) const
 {
     JsonRecordWriter record(resolver);
     ReserveMembers(record, 2);
-    if (record.Wants("questions")) {
-        Json list = Json::array();
-        for (const auto& question : questions)
-            list.push_back(question.ToJson(resolver));
-        AddMoved(record, "questions", std::move(list));
-    }
+    AddRecordList(record, "questions", questions, resolver);
     record.Add("timeLimit", timeLimit);
     return record.Take();
 }

@@ -45,12 +45,7 @@ Json ContentDataSlideshow::ToJson(const IgnorePropertiesResolver* resolver) cons
     JsonRecordWriter record(resolver);
     ReserveMembers(record, 2);
     record.Add("audio_id", audioId);
-    if (record.Wants("items")) {
-        Json list = Json::array();
-        for (const auto& slide : items)
-            list.push_back(slide.ToJson(resolver));
-        AddMoved(record, "items", std::move(list));
-    }
+    AddRecordList(record, "items", items, resolver);
     return record.Take();
 }
 

@@ -10,12 +10,7 @@ Json VideoStream::ToJson(const IgnorePropertiesResolver* resolver) const
     JsonRecordWriter record(resolver);
     ReserveMembers(record, 2);
     record.Add("quality", EnumToJson(quality));
-    if (record.Wants("files")) {
-        Json list = Json::array();
-        for (const auto& file : files)
-            list.push_back(file.ToJson(resolver));
-        AddMoved(record, "files", std::move(list));
-    }
+    AddRecordList(record, "files", files, resolver);
     return record.Take();
 }
 
@@ -71,12 +66,7 @@ Json ContentDataVideo::ToJson(const IgnorePropertiesResolver* resolver) const
     JsonRecordWriter record(resolver);
     ReserveMembers(record, 7);
     AddMoved(record, "info", info.ToJson());
-    if (record.Wants("streams")) {
-        Json list = Json::array();
-        for (const auto& stream : streams)
-            list.push_back(stream.ToJson(resolver));
-        AddMoved(record, "streams", std::move(list));
-    }
+    AddRecordList(record, "streams", streams, resolver);
     record.Add("is_hls", isHls);
     AddMoved(record, "thumbnail", thumbnail.ToJson(resolver));
     record.Add("visual_mode", EnumToJson(visualMode)).Add("stereo_mode", EnumToJson(stereoMode));

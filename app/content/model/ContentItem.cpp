@@ -6,6 +6,9 @@
 #include "content/model/User.h"
 #include "foundation/Globals.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace podium {
 
 namespace {
@@ -19,6 +22,16 @@ bool IsVisualType(ContentType type)
 {
     return type == ContentType::Image || type == ContentType::Video || type == ContentType::Model
         || type == ContentType::Slideshow;
+}
+
+// The text shown for `value`; "-" for a value without one.
+template <typename E> std::string DisplayText(E value, std::initializer_list<std::pair<E, const char*>> texts)
+{
+    for (const auto& [member, text] : texts) {
+        if (member == value)
+            return text;
+    }
+    return "-";
 }
 
 } // namespace
@@ -180,72 +193,37 @@ std::shared_ptr<ContentItem> ContentItem::Deserialize(std::string_view json)
 
 std::string ContentItem::TextType() const
 {
-    switch (type) {
-    case ContentType::Image:
-        return "Изображение";
-    case ContentType::Video:
-        return video() && video()->isHls ? "Видео (HLS)" : "Видео";
-    case ContentType::Audio:
-        return "Аудио";
-    case ContentType::App:
-        return "Приложение";
-    case ContentType::Quiz:
-        return "Квиз";
-    case ContentType::Model:
-        return "Модель";
-    case ContentType::Slideshow:
-        return "Слайдшоу";
-    default:
-        return "-";
-    }
+    if (type == ContentType::Video && video() && video()->isHls)
+        return "Видео (HLS)";
+    return DisplayText(type,
+        { { ContentType::Image, "Изображение" }, { ContentType::Video, "Видео" },
+            { ContentType::Audio, "Аудио" }, { ContentType::App, "Приложение" },
+            { ContentType::Quiz, "Квиз" }, { ContentType::Model, "Модель" },
+            { ContentType::Slideshow, "Слайдшоу" } });
 }
 
 std::string ContentItem::TextVisualMode() const
 {
     if (!IsVisualType(type))
         return "-";
-    switch (visualMode()) {
-    case VisualMode::Flat:
-        return "2D";
-    case VisualMode::Sphere:
-        return "360";
-    default:
-        return "-";
-    }
+    return DisplayText(visualMode(), { { VisualMode::Flat, "2D" }, { VisualMode::Sphere, "360" } });
 }
 
 std::string ContentItem::TextStereoMode() const
 {
     if (!IsVisualType(type))
         return "-";
-    switch (stereoMode()) {
-    case StereoMode::Mono:
-        return "Моно";
-    case StereoMode::TB:
-        return "Стерео TB";
-    case StereoMode::LR:
-        return "Стерео LR";
-    default:
-        return "-";
-    }
+    return DisplayText(stereoMode(),
+        { { StereoMode::Mono, "Моно" }, { StereoMode::TB, "Стерео TB" }, { StereoMode::LR, "Стерео LR" } });
 }
 
 std::string ContentItem::TextImageUsage() const
 {
     if (type != ContentType::Image)
         return "Контент";
-    switch (imageUsage()) {
-    case ImageUsage::Content:
-        return "Контент";
-    case ImageUsage::Cover:
-        return "Обложка";
-    case ImageUsage::Pause:
-        return "Пауза";
-    case ImageUsage::Environment:
-        return "Окружение";
-    default:
-        return "-";
-    }
+    return DisplayText(imageUsage(),
+        { { ImageUsage::Content, "Контент" }, { ImageUsage::Cover, "Обложка" },
+            { ImageUsage::Pause, "Пауза" }, { ImageUsage::Environment, "Окружение" } });
 }
 
 } // namespace podium

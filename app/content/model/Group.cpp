@@ -1,6 +1,7 @@
 #include "content/model/Group.h"
 
 #include <set>
+#include <tuple>
 
 namespace podium {
 
@@ -18,6 +19,24 @@ void CollectOwned(
         CollectOwned(group->id, allGroups, visited, out);
     }
 }
+
+// The members a group is written and read with, in the written order.
+constexpr std::tuple GroupFields {
+    JsonField { "id", &Group::id },
+    JsonField { "owner_group", &Group::ownerGroup },
+    JsonField { "name", &Group::name },
+    JsonField { "info", &Group::info },
+    JsonField { "rights", &Group::rights },
+    JsonField { "content_access", &Group::contentAccess },
+    JsonField { "disk_quota", &Group::diskQuota },
+    JsonField { "date", &Group::date },
+};
+
+constexpr std::tuple GroupContentInfoFields {
+    JsonField { "content_size", &GroupContentInfo::contentSize },
+    JsonField { "quota_min", &GroupContentInfo::quotaMin },
+    JsonField { "quota_max", &GroupContentInfo::quotaMax },
+};
 
 } // namespace
 
@@ -38,14 +57,7 @@ std::optional<std::string> Group::Name() const
 Json Group::ToJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["owner_group"] = ownerGroup;
-    object["name"] = podium::ToJson(name);
-    object["info"] = podium::ToJson(info);
-    object["rights"] = rights;
-    object["content_access"] = contentAccess;
-    object["disk_quota"] = diskQuota;
-    object["date"] = podium::ToJson(date);
+    WriteFields(object, *this, GroupFields);
     object["Name"] = podium::ToJson(Name());
     return object;
 }
@@ -60,14 +72,7 @@ std::shared_ptr<Group> Group::FromJson(const Json& object)
     if (!object.is_object())
         throw std::invalid_argument(std::string("A group must be a JSON object, not ") + object.type_name());
     auto group = std::make_shared<Group>();
-    ReadMember(object, "id", group->id);
-    ReadMember(object, "owner_group", group->ownerGroup);
-    ReadMember(object, "name", group->name);
-    ReadMember(object, "info", group->info);
-    ReadMember(object, "rights", group->rights);
-    ReadMember(object, "content_access", group->contentAccess);
-    ReadMember(object, "disk_quota", group->diskQuota);
-    ReadMember(object, "date", group->date);
+    ReadFields(object, *group, GroupFields);
     return group;
 }
 
@@ -112,9 +117,7 @@ GroupList Group::GetOwnerGroups(const GroupList* allGroups) const
 std::string GroupContentInfo::Serialize() const
 {
     Json object = Json::object();
-    object["content_size"] = contentSize;
-    object["quota_min"] = quotaMin;
-    object["quota_max"] = quotaMax;
+    WriteFields(object, *this, GroupContentInfoFields);
     return object.dump();
 }
 
@@ -122,9 +125,7 @@ GroupContentInfo GroupContentInfo::Deserialize(std::string_view json)
 {
     const Json object = Json::parse(json);
     GroupContentInfo info;
-    ReadMember(object, "content_size", info.contentSize);
-    ReadMember(object, "quota_min", info.quotaMin);
-    ReadMember(object, "quota_max", info.quotaMax);
+    ReadFields(object, info, GroupContentInfoFields);
     return info;
 }
 

@@ -38,4 +38,17 @@ inline void AddMoved(JsonRecordWriter& record, std::string_view key, Json&& valu
         record.json().get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }
 
+// Adds a list of records, each written by its own ToJson, when the resolver keeps `key`.
+template <typename Records>
+void AddRecordList(JsonRecordWriter& record, std::string_view key, const Records& records,
+    const IgnorePropertiesResolver* resolver)
+{
+    if (!record.Wants(key))
+        return;
+    Json list = Json::array();
+    for (const auto& element : records)
+        list.push_back(element.ToJson(resolver));
+    AddMoved(record, key, std::move(list));
+}
+
 } // namespace podium

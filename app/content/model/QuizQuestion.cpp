@@ -70,12 +70,7 @@ Json QuizQuestion::ToJson(const IgnorePropertiesResolver* resolver) const
     ReserveMembers(record, 4);
     AddMoved(record, "text", text.ToJson());
     record.Add("visual_id", visualId).Add("audio_id", audioId);
-    if (record.Wants("options")) {
-        Json list = Json::array();
-        for (const auto& option : options)
-            list.push_back(option.ToJson(resolver));
-        AddMoved(record, "options", std::move(list));
-    }
+    AddRecordList(record, "options", options, resolver);
     return record.Take();
 }
 

@@ -7,7 +7,31 @@
 #include "foundation/Globals.h"
 #include "foundation/Log.h"
 
+#include <tuple>
+
 namespace podium {
+
+namespace {
+
+// The members an account is written and read with, in the written order.
+constexpr std::tuple UserFields {
+    JsonField { "id", &User::id },
+    JsonField { "group_id", &User::groupId },
+    JsonField { "group_name", &User::groupName },
+    JsonField { "login", &User::login },
+    JsonField { "code", &User::code },
+    JsonField { "use_totp", &User::useTotp },
+    JsonField { "name", &User::name },
+    JsonField { "info", &User::info },
+    JsonField { "phone", &User::phone },
+    JsonField { "rights", &User::rights },
+    JsonField { "content_access", &User::contentAccess },
+    JsonField { "token", &User::token },
+    JsonField { "console_connections", &User::consoleConnections },
+    JsonField { "date", &User::date },
+};
+
+} // namespace
 
 std::string ApiToken::Serialize() const
 {
@@ -36,20 +60,7 @@ bool User::hasOwningContent() const
 Json User::ToJson() const
 {
     Json object = Json::object();
-    object["id"] = id;
-    object["group_id"] = groupId;
-    object["group_name"] = podium::ToJson(groupName);
-    object["login"] = podium::ToJson(login);
-    object["code"] = code;
-    object["use_totp"] = useTotp;
-    object["name"] = podium::ToJson(name);
-    object["info"] = podium::ToJson(info);
-    object["phone"] = podium::ToJson(phone);
-    object["rights"] = rights;
-    object["content_access"] = contentAccess;
-    object["token"] = podium::ToJson(token);
-    object["console_connections"] = consoleConnections;
-    object["date"] = podium::ToJson(date);
+    WriteFields(object, *this, UserFields);
     return object;
 }
 
@@ -65,20 +76,7 @@ std::shared_ptr<User> User::Deserialize(std::string_view json)
         throw std::invalid_argument(
             std::string("An account must be a JSON object, not ") + object.type_name());
     auto user = std::make_shared<User>();
-    ReadMember(object, "id", user->id);
-    ReadMember(object, "group_id", user->groupId);
-    ReadMember(object, "group_name", user->groupName);
-    ReadMember(object, "login", user->login);
-    ReadMember(object, "code", user->code);
-    ReadMember(object, "use_totp", user->useTotp);
-    ReadMember(object, "name", user->name);
-    ReadMember(object, "info", user->info);
-    ReadMember(object, "phone", user->phone);
-    ReadMember(object, "rights", user->rights);
-    ReadMember(object, "content_access", user->contentAccess);
-    ReadMember(object, "token", user->token);
-    ReadMember(object, "console_connections", user->consoleConnections);
-    ReadMember(object, "date", user->date);
+    ReadFields(object, *user, UserFields);
     return user;
 }
 

@@ -16,12 +16,30 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace podium {
 
 namespace {
 
 using Guard = std::lock_guard<std::mutex>;
+
+// The message shown for each status that has one; an empty one for the statuses whose screens say
+// what happened themselves.
+constexpr std::pair<const char*, const char*> StatusMessages[] {
+    { ApiStatus::NOT_FOUND, "Объект не найден!" },
+    { ApiStatus::DISK_FULL, "Превышен допустимый размер загруженного контента!" },
+    { ApiStatus::PHONE_CALL_TIMEOUT, "Время ожидания звонка истекло.\n" },
+    { ApiStatus::INSTALL_FAILED, "Необходимо привязать приложение!\nОбратитесь к администратору." },
+    { ApiStatus::CODE_SEND_FAILED, "Ошибка отправки кода!\nПроверьте номер телефона." },
+    { ApiStatus::PHONE_INCORRECT, "Номер телефона указан неверно." },
+    { ApiStatus::ACCESS_DENIED, "Доступ запрещён!" },
+    { ApiStatus::TOKEN_FAILED, "Сессия устарела, необходимо заново войти в приложение." },
+    { ApiStatus::PHONE_NOT_CONFIRMED, "" },
+    { ApiStatus::ALREADY_EXISTS, "" },
+    { ApiStatus::LOGIN_FAILED, "" },
+};
+
 using RequestPtr = ContentServer::RequestPtr;
 
 bool IsLoginCommand(std::string_view method)
@@ -172,8 +190,8 @@ void ContentServer::OnRequestComplete(const RequestPtr& request, HttpRequest::Co
         request->inProgress = false;
         if (Log::canDebug)
             Log::Debug("[ContentServer] Request complete [" + request->url + "], status ["
-                + StatusName(status) + "], is sequential [" + (request->isSequentialRequest ? "True" : "False")
-                + "]");
+                + StatusName(status) + "], is sequential ["
+                + (request->isSequentialRequest ? "True" : "False") + "]");
         auto listed = std::find(_requests.begin(), _requests.end(), request);
         if (listed == _requests.end())
             return; // An abort took it out while its completion was on its way: it never completes.
@@ -249,33 +267,18 @@ void ContentServer::ProcessResponse(
 void ContentServer::ShowError(const std::string& apiStatus, const std::string& error)
 {
     std::string message;
-    bool tokenFailed = false;
     bool noInternet = false;
-    if (apiStatus == ApiStatus::NOT_FOUND)
-        message = "Объект не найден!";
-    else if (apiStatus == ApiStatus::DISK_FULL)
-        message = "Превышен допустимый размер загруженного контента!";
-    else if (apiStatus == ApiStatus::PHONE_CALL_TIMEOUT)
-        message = "Время ожидания звонка истекло.\n";
-    else if (apiStatus == ApiStatus::INSTALL_FAILED)
-        message = "Необходимо привязать приложение!\nОбратитесь к администратору.";
-    else if (apiStatus == ApiStatus::CODE_SEND_FAILED)
-        message = "Ошибка отправки кода!\nПроверьте номер телефона.";
-    else if (apiStatus == ApiStatus::PHONE_INCORRECT)
-        message = "Номер телефона указан неверно.";
-    else if (apiStatus == ApiStatus::ACCESS_DENIED)
-        message = "Доступ запрещён!";
-    else if (apiStatus == ApiStatus::TOKEN_FAILED) {
-        message = "Сессия устарела, необходимо заново войти в приложение.";
-        tokenFailed = true;
-    } else if (apiStatus == ApiStatus::PHONE_NOT_CONFIRMED || apiStatus == ApiStatus::ALREADY_EXISTS
-        || apiStatus == ApiStatus::LOGIN_FAILED)
-        message.clear();
-    else if (error == SendFailureText) {
+    const auto known = std::find_if(std::begin(StatusMessages), std::end(StatusMessages),
+        [&apiStatus](const auto& entry) { return apiStatus == entry.first; });
+    if (known != std::end(StatusMessages)) {
+        message = known->second;
+    } else if (error == SendFailureText) {
         message = NoConnectionMessage;
         noInternet = true;
-    } else
+    } else {
         message = "Ошибка сервера!\n\n" + error;
+    }
+    const bool tokenFailed = apiStatus == ApiStatus::TOKEN_FAILED;
 
     if (tokenFailed)
         SendOnMainThread([] { Events::UserTokenFailed().Send(); });
@@ -403,7 +406,8 @@ void ContentServer::AbortRequest(const std::optional<std::string>& stringId)
     AbortPlan plan;
     {
         Guard lock(_lock);
-        plan = PlanAbort(_requests, [&](const ContentServerRequest& party) { return party.stringId == stringId; });
+        plan = PlanAbort(
+            _requests, [&](const ContentServerRequest& party) { return party.stringId == stringId; });
     }
     plan.Run();
 }
@@ -413,7 +417,8 @@ void ContentServer::AbortRequest(int32_t intId)
     AbortPlan plan;
     {
         Guard lock(_lock);
-        plan = PlanAbort(_requests, [intId](const ContentServerRequest& party) { return party.intId == intId; });
+        plan = PlanAbort(
+            _requests, [intId](const ContentServerRequest& party) { return party.intId == intId; });
     }
     plan.Run();
 }
@@ -530,8 +535,8 @@ RequestPtr ContentServer::DownloadFileTo(const std::string& url, const std::stri
     return request;
 }
 
-void ContentServer::StartDownload(const RequestPtr& request, const std::string& path, bool canResume,
-    std::optional<int64_t> expectedSize)
+void ContentServer::StartDownload(
+    const RequestPtr& request, const std::string& path, bool canResume, std::optional<int64_t> expectedSize)
 {
     request->InvokeStartDownload();
     Guard lock(_lock);

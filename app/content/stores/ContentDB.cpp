@@ -114,8 +114,7 @@ void ContentDB::LoadFromServer()
 
 bool ContentDB::LoadJson(std::string_view json)
 {
-    try {
-        RequireObjectArray(json);
+    return LoadStoreList(json, { "ContentDB", "content", "Ошибка загрузки данных контента!" }, [json] {
         auto items = CatalogueReader::ReadContentItems(json);
         _items = std::move(items);
         Changed();
@@ -124,13 +123,7 @@ bool ContentDB::LoadJson(std::string_view json)
             Log::Debug(fmt::format("[ContentDB] Content [{0}] loaded", _items.size()));
         Save();
         Events::ContentLoaded().Send();
-        return true;
-    } catch (const std::exception& error) {
-        if (Log::canError)
-            Log::Error(std::string("[ContentDB] Error loading content JSON [") + error.what() + "]");
-        Events::Message().Send(std::string("Ошибка загрузки данных контента!\n\n") + error.what());
-        return false;
-    }
+    });
 }
 
 bool ContentDB::LoadFromCache()
@@ -143,17 +136,9 @@ bool ContentDB::LoadFromCache()
 
 void ContentDB::LoadFromUrl(const std::string& url)
 {
-    // The catalogue arrives in a scratch file: "content.json" is replaced (by LoadJson) only once the new
-    // catalogue has arrived whole and reads as one, so a failed download leaves the cached one as it was.
-    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::CONTENT_CACHE_FILE));
-    ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        ThreadDispatcher::RunOnMainThread(
-            [success] {
-                const auto text = Cache::TakeTempFile(Cache::CONTENT_CACHE_FILE);
-                if (success && text && LoadJson(*text))
-                    Events::ContentLoadedFromUrl().Send();
-            },
-            /*addIfAppPaused=*/true);
+    DownloadStoreList(url, Cache::CONTENT_CACHE_FILE, [](const std::string& text) {
+        if (LoadJson(text))
+            Events::ContentLoadedFromUrl().Send();
     });
 }
 

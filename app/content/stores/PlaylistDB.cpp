@@ -2,12 +2,12 @@
 
 #include "content/cache/Cache.h"
 #include "content/model/CatalogueReader.h"
-#include "content/stores/ContentDB.h"
 #include "content/model/ContentItem.h"
-#include "content/server/ContentServer.h"
-#include "content/server/ContentServerRequestExt.h"
 #include "content/model/Playlist.h"
 #include "content/model/PlaylistContentItem.h"
+#include "content/server/ContentServer.h"
+#include "content/server/ContentServerRequestExt.h"
+#include "content/stores/ContentDB.h"
 #include "content/stores/StoreJson.h"
 #include "foundation/Events.h"
 #include "foundation/Log.h"
@@ -137,28 +137,22 @@ void PlaylistDB::LoadPreviewFromServer()
 
 bool PlaylistDB::LoadJson(std::string_view json, bool preview, bool sendEvent)
 {
-    try {
-        RequireObjectArray(json);
-        auto playlists = CatalogueReader::ReadPlaylists(json);
-        const size_t count = playlists.size();
-        if (preview) {
-            _previewItems = std::move(playlists);
-        } else {
-            _items = std::move(playlists);
-            Changed();
-        }
-        ContentDB::InstallResolver();
-        if (Log::canDebug)
-            Log::Debug(fmt::format("[PlaylistDB] Playlists [{0}] loaded", count));
-        if (sendEvent)
-            Events::PlaylistLoaded().Send();
-        return true;
-    } catch (const std::exception& error) {
-        if (Log::canError)
-            Log::Error(std::string("[PlaylistDB] Error loading playlists JSON [") + error.what() + "]");
-        Events::Message().Send(std::string("Ошибка загрузки данных плейлистов!\n\n") + error.what());
-        return false;
-    }
+    return LoadStoreList(json, { "PlaylistDB", "playlists", "Ошибка загрузки данных плейлистов!" },
+        [json, preview, sendEvent] {
+            auto playlists = CatalogueReader::ReadPlaylists(json);
+            const size_t count = playlists.size();
+            if (preview) {
+                _previewItems = std::move(playlists);
+            } else {
+                _items = std::move(playlists);
+                Changed();
+            }
+            ContentDB::InstallResolver();
+            if (Log::canDebug)
+                Log::Debug(fmt::format("[PlaylistDB] Playlists [{0}] loaded", count));
+            if (sendEvent)
+                Events::PlaylistLoaded().Send();
+        });
 }
 
 bool PlaylistDB::LoadFromCache()
@@ -168,17 +162,9 @@ bool PlaylistDB::LoadFromCache()
 
 void PlaylistDB::LoadFromUrl(const std::string& url)
 {
-    // The playlists arrive in a scratch file and replace "playlists.json" only once they have arrived
-    // whole and read as playlists, so a failed download leaves the cached ones as they were.
-    auto request = ContentServer::DownloadFileTo(url, Cache::TempFilePath(Cache::PLAYLISTS_CACHE_FILE));
-    ContentServerRequestExt::OnComplete(request, [](bool success, const std::string&, const std::string&) {
-        ThreadDispatcher::RunOnMainThread(
-            [success] {
-                const auto text = Cache::TakeTempFile(Cache::PLAYLISTS_CACHE_FILE);
-                if (success && text && LoadJson(*text, false, true))
-                    Cache::SavePlaylistsCacheFile(*text);
-            },
-            /*addIfAppPaused=*/true);
+    DownloadStoreList(url, Cache::PLAYLISTS_CACHE_FILE, [](const std::string& text) {
+        if (LoadJson(text, false, true))
+            Cache::SavePlaylistsCacheFile(text);
     });
 }
 
@@ -200,7 +186,8 @@ void PlaylistDB::ApplyOrder()
             records.push_back(Order::FromJson(element));
         } catch (const std::exception& error) {
             if (Log::canError)
-                Log::Error(std::string("[PlaylistDB] Skipped a playlist order record [") + error.what() + "]");
+                Log::Error(
+                    std::string("[PlaylistDB] Skipped a playlist order record [") + error.what() + "]");
         }
     }
     for (const auto& playlist : _items) {

@@ -33,11 +33,7 @@ void HttpRequest::Post(const std::string& url, std::shared_ptr<MultipartFormData
                 auto self = weak.lock();
                 if (!self)
                     return;
-                ProgressHandler handler;
-                {
-                    std::lock_guard lock(self->_mutex);
-                    handler = self->onProgress;
-                }
+                const ProgressHandler handler = self->CurrentHandler(self->onProgress);
                 if (handler)
                     handler(total, sent);
             },
@@ -50,11 +46,7 @@ void HttpRequest::Post(const std::string& url, std::shared_ptr<MultipartFormData
                 auto self = weak.lock();
                 if (!self)
                     return;
-                CompleteHandler handler;
-                {
-                    std::lock_guard lock(self->_mutex);
-                    handler = self->onComplete;
-                }
+                const CompleteHandler handler = self->CurrentHandler(self->onComplete);
                 if (errorText.empty()) {
                     // The reply is not logged: replies to login commands carry tokens.
                     if (Log::canDebug)

@@ -50,6 +50,14 @@ public:
 private:
     HttpRequest() = default;
 
+    // A copy of one of the handlers above, read under the lock: Abort and DetachCompletion clear them
+    // from another thread.
+    template <typename Handler> Handler CurrentHandler(const Handler& handler)
+    {
+        std::lock_guard lock(_mutex);
+        return handler;
+    }
+
     std::mutex _mutex; // guards the two transfer references, which the upload thread clears
     std::shared_ptr<HttpPost> _request;
     std::shared_ptr<FileDownloader> _fileDownloader;

@@ -37,7 +37,7 @@ constexpr size_t UnpacedSpares = 4;
 // own and delay the first picture after an open or a seek by one packet each, so more buys little.
 constexpr unsigned MaxVideoDecodeThreads = 8;
 
-int VideoDecodeThreads()
+[[maybe_unused]] int VideoDecodeThreads()
 {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxVideoDecodeThreads));
 }
