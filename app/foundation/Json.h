@@ -122,6 +122,9 @@ template <typename Record, typename Member> struct JsonField {
     const char* key;
     Member Record::*member;
 };
+// Spelled out for compilers without class template argument deduction for aggregates (clang before 17).
+template <typename Record, typename Member>
+JsonField(const char*, Member Record::*) -> JsonField<Record, Member>;
 
 // Sets `key: ToJson(member)` for each field, in the order listed.
 template <typename Record, typename Fields>
