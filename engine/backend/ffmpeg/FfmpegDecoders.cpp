@@ -51,8 +51,8 @@ void FfmpegSession::VideoMain(std::stop_token stop)
                 [this](VideoFrame picture, std::stop_token converterStop) {
                     DeliverPicture(converterStop, std::move(picture));
                 },
-                [this] {
-                    Fail(MediaErrorCode::UnsupportedFormat, "no conversion from this picture format");
+                [this](bool unsupported, const std::string& why) {
+                    Fail(unsupported ? MediaErrorCode::UnsupportedFormat : MediaErrorCode::DecodeFailed, why);
                 } },
             ConvertAhead);
         int serial = _serial.load();

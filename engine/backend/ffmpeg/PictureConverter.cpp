@@ -1,5 +1,7 @@
 #include "engine/backend/ffmpeg/PictureConverter.h"
 
+#include "engine/core/ExceptionText.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 
@@ -87,10 +89,10 @@ void PictureConverter::Main(std::stop_token stop)
             if (ok)
                 _hooks.deliver(std::move(converted), stop);
             else
-                _hooks.failed();
+                _hooks.failed(true, "no conversion from this picture format");
         } catch (...) {
             av_frame_free(&next.picture);
-            _hooks.failed(); // out of memory for a picture
+            _hooks.failed(false, ExceptionText()); // out of memory for a picture
         }
         {
             const std::lock_guard guard(_lock);

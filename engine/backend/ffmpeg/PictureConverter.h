@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
         std::function<std::vector<uint8_t>()> storage;
         // A converted picture, in submission order. May wait; `stop` says the converter is stopping.
         std::function<void(VideoFrame picture, std::stop_token stop)> deliver;
-        // A picture of a format with no conversion to RGBA (it is dropped).
-        std::function<void()> failed;
+        // A picture that could not be converted (it is dropped): `unsupported` for a format with no
+        // conversion to RGBA, else a failure such as no memory for the picture; `why` says which.
+        std::function<void(bool unsupported, const std::string& why)> failed;
     };
 
     PictureConverter(Hooks hooks, size_t ahead);

@@ -85,24 +85,24 @@ TEST(PictureConverter, HandsEveryPictureOverInOrderWithItsOwnBytesWhileStorageIs
     std::vector<int> serials;
     std::vector<bool> matches;
     int storageTaken = 0;
-    PictureConverter converter({ [&] {
-                                    const std::lock_guard guard(lock);
-                                    ++storageTaken;
-                                    if (released.empty())
-                                        return std::vector<uint8_t>();
-                                    std::vector<uint8_t> pixels = std::move(released.back());
-                                    released.pop_back();
-                                    return pixels;
-                                },
-                                   [&](VideoFrame picture, std::stop_token) {
-                                       const bool same = picture.pixels == Expected(picture.serial);
-                                       const std::lock_guard guard(lock);
-                                       serials.push_back(picture.serial);
-                                       matches.push_back(same && picture.width == 64 && picture.height == 48);
-                                       released.push_back(
-                                           std::move(picture.pixels)); // back for a later picture
-                                   },
-                                   [] { ADD_FAILURE() << "a picture failed to convert"; } },
+    PictureConverter converter(
+        { [&] {
+             const std::lock_guard guard(lock);
+             ++storageTaken;
+             if (released.empty())
+                 return std::vector<uint8_t>();
+             std::vector<uint8_t> pixels = std::move(released.back());
+             released.pop_back();
+             return pixels;
+         },
+            [&](VideoFrame picture, std::stop_token) {
+                const bool same = picture.pixels == Expected(picture.serial);
+                const std::lock_guard guard(lock);
+                serials.push_back(picture.serial);
+                matches.push_back(same && picture.width == 64 && picture.height == 48);
+                released.push_back(std::move(picture.pixels)); // back for a later picture
+            },
+            [](bool, const std::string& why) { ADD_FAILURE() << "a picture failed to convert: " << why; } },
         2);
     for (int number = 0; number < Count; ++number) {
         FramePtr picture = MakePicture(number);
@@ -133,7 +133,7 @@ TEST(PictureConverter, AFullQueueHoldsTheProducerAndStoppingEitherSideEndsTheWai
                     std::this_thread::yield();
                 consumerStopped = consumerStopped || stop.stop_requested();
             },
-            [] { ADD_FAILURE() << "a picture failed to convert"; } },
+            [](bool, const std::string& why) { ADD_FAILURE() << "a picture failed to convert: " << why; } },
         2);
     // The first is being handed over (its consumer holds on), two more wait: the queue is full.
     for (int number = 0; number < 3; ++number) {
@@ -178,7 +178,10 @@ TEST(PictureConverter, APictureWithNoConversionIsReportedAndTheNextStillComes)
                                        const std::lock_guard guard(lock);
                                        serials.push_back(picture.serial);
                                    },
-                                   [&] { ++failures; } },
+                                   [&](bool unsupported, const std::string&) {
+                                       EXPECT_TRUE(unsupported);
+                                       ++failures;
+                                   } },
         2);
     // A hardware surface: its planes are not in memory, swscale has nothing to read.
     FramePtr surface(av_frame_alloc());
